@@ -59,7 +59,7 @@ void ApplyEquipChanges(SharedEquips& list, const EquipChanges& changes, EquipPla
 
 }  // namespace
 
-Call::Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved, Work work)
+Reading::Reading(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved, Work work)
     : saved_(saved),
       work_(work),
       tables(tableSet),
@@ -69,12 +69,18 @@ Call::Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const
       user(*account.user_info),
       now(static_cast<std::int64_t>(Clock::UtcSeconds())) {}
 
-std::int64_t Call::StartOfDay(std::int64_t time) const {
+// The records are the call's own to change; the Reading only shows them const.
+Call::Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved, Work work)
+    : Reading(tableSet, seasonContent, saved, work),
+      account(*static_cast<Account*>(Open(Account::kInfo))),
+      user(*account.user_info) {}
+
+std::int64_t Reading::StartOfDay(std::int64_t time) const {
   const std::int64_t intoDay = (time + constants.BaseTimeZone * kSecondsPerHour) % kSecondsPerDay;
   return time - (intoDay < 0 ? intoDay + kSecondsPerDay : intoDay);
 }
 
-DayType Call::Weekday() const {
+DayType Reading::Weekday() const {
   const int sinceSunday = DateTime::FromUnixSeconds(now).AddHours(constants.BaseTimeZone).DayOfWeek();
   return sinceSunday == 0 ? DayType::DAY_SUN : static_cast<DayType>(sinceSunday);
 }
@@ -101,7 +107,7 @@ Call::~Call() {
 
 void Call::UndoEquips() {
   if (isEquipsAsked_) return;
-  SharedEquips& equips = account.equips;
+  SharedEquips& equips = EquipKeeper::Of(account);
   // Cut or added to behind the call: the list as saved is put back whole.
   if (equips.Count() != EquipsHeldNow()) {
     saved_.Undo(Account::kInfo, EquipsField());
@@ -120,6 +126,8 @@ void Call::UndoEquips() {
   }
   for (const int at : equipsAsked_) saved_.UndoEquip(at);
   for (const Removal& removal : equipsRemoved_) saved_.UndoEquip(removal.savedAt);
+  // A call that failed looks at every piece, so that a list reordered past the types, by a cast, goes back too.
+  if (!std::ranges::equal(equips, saved_.SavedEquips())) saved_.Undo(Account::kInfo, EquipsField());
   saved_.PutBackEquipsChangedBehind();
 }
 
@@ -137,24 +145,24 @@ void Call::ShareAskedEquips() {
 // Its pieces stay shared: none can be changed in the list, only replaced there.
 SharedEquips& Call::Equips() {
   isEquipsAsked_ = true;
-  return account.equips;
+  return EquipKeeper::Of(account);
 }
 
-int Call::EquipsHeldNow() const {
+int Reading::EquipsHeldNow() const {
   return saved_.SavedEquips().Count() - static_cast<int>(equipsRemoved_.size()) + equipsAdded_.Count();
 }
 
-int Call::LivePlace(int savedAt) const {
+int Reading::LivePlace(int savedAt) const {
   const auto moved = livePlaces_.find(savedAt);
   return moved == livePlaces_.end() ? savedAt : moved->second;
 }
 
-int Call::SavedPlace(int at) const {
+int Reading::SavedPlace(int at) const {
   const auto moved = savedPlaces_.find(at);
   return moved == savedPlaces_.end() ? at : moved->second;
 }
 
-int Call::LivePlaceOf(std::string_view idx, int* savedAt) const {
+int Reading::LivePlaceOf(std::string_view idx, int* savedAt) const {
   const SharedEquips& equips = account.equips;
   const auto isIt = [&](int at) { return equips.HasIndex(at) && equips[at] && equips[at]->equip_idx == idx; };
   if (!isEquipsAsked_) {
@@ -164,12 +172,12 @@ int Call::LivePlaceOf(std::string_view idx, int* savedAt) const {
     if (at < 0) return -1;
     const int now = LivePlace(at);
     if (now < 0) return -1;
-    if (isIt(now)) {
-      if (savedAt) *savedAt = at;
-      return now;
-    }
+    // Only the call changes the list, in step with what it knows of it; whatever got past that is refused.
+    if (!isIt(now)) throw std::logic_error("the account's equips changed without being asked for");
+    if (savedAt) *savedAt = at;
+    return now;
   }
-  // The whole list was changed at will.
+  // The whole list was asked for, to change at will.
   return equips.IndexWhere([&](const auto& piece) { return piece && piece->equip_idx == idx; });
 }
 
@@ -178,7 +186,7 @@ Ref<EquipProto> Call::Equip(std::string_view idx) {
   const int at = LivePlaceOf(idx, &savedAt);
   if (at < 0) return nullptr;
   if (savedAt >= 0 && std::ranges::find(equipsAsked_, savedAt) == equipsAsked_.end()) equipsAsked_.push_back(savedAt);
-  return Own(account.equips[at]);
+  return Own(EquipKeeper::Of(account)[at]);
 }
 
 Ref<EquipProto> Call::Own(SharedEquip& place) {
@@ -190,7 +198,7 @@ Ref<EquipProto> Call::Own(SharedEquip& place) {
   return copy;
 }
 
-const EquipProto* Call::FindEquip(std::string_view idx) const {
+const EquipProto* Reading::FindEquip(std::string_view idx) const {
   const int at = LivePlaceOf(idx);
   return at < 0 ? nullptr : account.equips[at].Get();
 }
@@ -198,14 +206,14 @@ const EquipProto* Call::FindEquip(std::string_view idx) const {
 void Call::AddEquip(Ref<EquipProto> piece) {
   if (piece) ownEquips_.emplace(piece.Get(), piece);
   if (!isEquipsAsked_) equipsAdded_.push_back(piece);
-  account.equips.push_back(std::move(piece));
+  EquipKeeper::Of(account).push_back(std::move(piece));
 }
 
 bool Call::RemoveEquip(std::string_view idx) {
   int savedAt = -1;
   const int at = LivePlaceOf(idx, &savedAt);
   if (at < 0) return false;
-  SharedEquips& equips = account.equips;
+  SharedEquips& equips = EquipKeeper::Of(account);
   // A whole list is saved whole, in its order.
   if (isEquipsAsked_) {
     equips.RemoveAt(at);
@@ -234,7 +242,7 @@ bool Call::RemoveEquip(std::string_view idx) {
   return true;
 }
 
-int Call::EquipsInBag() const {
+int Reading::EquipsInBag() const {
   if (isEquipsAsked_) return static_cast<int>(std::ranges::count_if(account.equips, InBag));
   const SharedEquips& saved = saved_.SavedEquips();
   int count = saved_.SavedEquipsInBag();
@@ -267,8 +275,8 @@ std::span<const std::size_t> Call::Unread(const records::AnyRecord& record) cons
 
 std::vector<std::size_t> Call::Unsaved(const records::AnyRecord& record) const {
   const std::span<const std::size_t> unread = Unread(record);
-  // A piece cannot be changed where it is shared, but the list can be added to or cut behind the call's back, which
-  // would be lost unseen; the tests' builds look at every piece as well.
+  // Neither a piece where it is shared nor the list in the account can be changed but by a cast, which would be lost
+  // unseen: every build looks at the list's length, the tests' builds at every piece as well.
   const bool isChangedBehind =
       kChecksUnreadFields ? !HasOnlyAskedEquipsChanged() : account.equips.Count() != EquipsHeldNow();
   if (!unread.empty() && isChangedBehind) {
@@ -280,7 +288,7 @@ std::vector<std::size_t> Call::Unsaved(const records::AnyRecord& record) const {
 
 bool Call::HasOnlyAskedEquipsChanged() const {
   const SharedEquips& saved = saved_.CheckedEquips();
-  const SharedEquips& equips = account.equips;
+  const SharedEquips& equips = account.equips.All();
   const int held = saved.Count() - static_cast<int>(equipsRemoved_.size());
   if (held + equipsAdded_.Count() != equips.Count()) return false;
   for (int live = 0; live < held; ++live) {
@@ -337,7 +345,9 @@ void SavedAccount::CopyToLive(const records::AnyRecord& saved, const records::An
   std::vector<std::size_t> others;
   std::ranges::copy_if(fields, std::back_inserter(others), [&](std::size_t field) { return field != equips; });
   records::CopyFields(saved, live, others);
-  if (std::ranges::find(fields, equips) != fields.end()) live.As<Account>()->equips = saved.As<Account>()->equips;
+  if (std::ranges::find(fields, equips) != fields.end()) {
+    EquipKeeper::Of(*live.As<Account>()) = saved.As<Account>()->equips.All();
+  }
 }
 
 void SavedAccount::CheckEquipsAnew() const {
@@ -350,8 +360,8 @@ void SavedAccount::PutBackEquipsChangedBehind() const {
   if constexpr (!kChecksUnreadFields) return;
   const Decoded& decoded = DecodedOf(Account::kInfo);
   if (!decoded.saved) return;
-  SharedEquips& saved = decoded.saved.As<Account>()->equips;
-  SharedEquips& live = decoded.live.As<Account>()->equips;
+  SharedEquips& saved = EquipKeeper::Of(*decoded.saved.As<Account>());
+  SharedEquips& live = EquipKeeper::Of(*decoded.live.As<Account>());
   for (int at = 0; at < saved.Count() && at < checkedEquips_.Count(); ++at) {
     if (records::Equal(saved[at], checkedEquips_[at])) continue;
     saved[at] = records::Clone(checkedEquips_[at]);
@@ -521,7 +531,7 @@ const SharedEquips& SavedAccount::SavedEquips() const {
   // An account being made has none saved yet.
   [[clang::no_destroy]] static const SharedEquips none;
   const records::AnyRecord& saved = DecodedOf(Account::kInfo).saved;
-  return saved ? saved.As<Account>()->equips : none;
+  return saved ? saved.As<Account>()->equips.All() : none;
 }
 
 void SavedAccount::KeepEquips(const EquipChanges& changes) {
@@ -532,7 +542,7 @@ void SavedAccount::KeepEquips(const EquipChanges& changes) {
   EquipPlaces& places = const_cast<EquipPlaces&>(PlacesOfEquips());
   // The call's own pieces are saved as they are, and shared with the live list, which is in this order already: no
   // later call changes them where they are.
-  ApplyEquipChanges(decoded.saved.As<Account>()->equips, changes, &places,
+  ApplyEquipChanges(EquipKeeper::Of(*decoded.saved.As<Account>()), changes, &places,
                     [](const SharedEquip& piece) { return piece; });
   if constexpr (kChecksUnreadFields) {
     ApplyEquipChanges(checkedEquips_, changes, nullptr,
@@ -542,7 +552,7 @@ void SavedAccount::KeepEquips(const EquipChanges& changes) {
 
 void SavedAccount::UndoEquip(int at) const {
   const Decoded& decoded = DecodedOf(Account::kInfo);
-  decoded.live.As<Account>()->equips[at] = decoded.saved.As<Account>()->equips[at];
+  EquipKeeper::Of(*decoded.live.As<Account>())[at] = decoded.saved.As<Account>()->equips[at];
 }
 
 SavedAccount Call::Save() const {
@@ -575,7 +585,43 @@ std::vector<RecordChange> Call::Changes() const {
   return changes;
 }
 
-void* Call::Open(const records::RecordInfo& info) {
+Call::Mark Call::MarkChanges() const {
+  Mark mark{.changes = Changes()};
+  for (const RecordChange& change : mark.changes) {
+    mark.values.push_back(records::AnyRecord::New(change.record.Info()));
+    records::CopyFields(change.record, mark.values.back(), change.fields);
+  }
+  return mark;
+}
+
+void Call::RequireUnchangedSince(const Mark& mark) const {
+  for (const RecordChange& now : Changes()) {
+    const records::RecordInfo& info = now.record.Info();
+    const auto was = std::ranges::find(mark.changes, now.record.Data(),
+                                       [](const RecordChange& change) { return change.record.Data(); });
+    const auto refuse = [&](std::string_view what) {
+      throw std::logic_error(Format("a read changed the {0} of {1}", what, info.name));
+    };
+    if (was == mark.changes.end()) refuse(now.fields.empty() ? "pieces" : info.fields[now.fields.front()].Key());
+    const EquipChanges& before = was->equips;
+    if (now.equips.changed.size() != before.changed.size() || now.equips.added.size() != before.added.size() ||
+        now.equips.removed.size() != before.removed.size()) {
+      refuse("pieces");
+    }
+    // Of the fields changed before, those that changed again.
+    std::vector<std::size_t> others;
+    for (std::size_t field = 0; field < info.fields.size(); ++field) {
+      const bool isMarked = std::ranges::find(was->fields, field) != was->fields.end();
+      if (!isMarked) others.push_back(field);
+      if (!isMarked && std::ranges::find(now.fields, field) != now.fields.end()) refuse(info.fields[field].Key());
+    }
+    const records::AnyRecord& value = mark.values[static_cast<std::size_t>(was - mark.changes.begin())];
+    const std::vector<std::size_t> again = records::DifferingFields(now.record, value, others);
+    if (!again.empty()) refuse(info.fields[again.front()].Key());
+  }
+}
+
+void* Reading::Open(const records::RecordInfo& info) const {
   if (const auto found = opened_.find(info.name); found != opened_.end()) return found->second.Data();
   // One that cannot be read is not among those opened.
   const records::AnyRecord kept = saved_.Kept(info);

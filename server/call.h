@@ -20,9 +20,9 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_set.h"
 
-// The pieces are const wherever they are shared, so a change to one behind Call::Equip does not compile. The tests run
-// under the sanitizers: there a call compares the pieces it did not ask for as well, so that whatever gets past the
-// types, as a cast, fails its test instead of being lost.
+// The pieces are const wherever they are shared, and their list is only read in the account, so a change to either
+// behind the call does not compile. The tests run under the sanitizers: there a call compares the pieces it did not ask
+// for as well, so that whatever gets past the types, as a cast, fails its test instead of being lost.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define KEST_CHECKS_UNREAD_FIELDS 1
@@ -134,6 +134,15 @@ class EquipPlaces {
   std::size_t count_ = 0;
 };
 
+// The account's list of pieces itself, to change: only the call and the saved account do, which keep what they know of
+// it in step. Everyone else reads it as `Account::equips` or Call::ReadEquips.
+class EquipKeeper {
+  friend class Call;
+  friend class SavedAccount;
+
+  static SharedEquips& Of(Account& account) { return account.equips.items_; }
+};
+
 // An account at rest: the JSON of each of its records, by the record's name. Each is decoded once, when first used, and
 // kept so, together with a copy as it was saved: a Call works on the decoded records themselves, and the copy tells
 // which of their fields it changed. The account's pieces of equipment, by far the most of a large account, are shared
@@ -220,57 +229,116 @@ struct RecordChange {
 
 using ItemChanges = List<Ref<ItemChangeBaseProto>>;
 
-// One request's work on one account. It works on the account's records themselves rather than on copies, since most
-// requests change little of a large account; unless the call is kept, the fields that it changed are put back as they
-// were saved once it ends, so a request that fails leaves nothing behind.
-class Call {
+// What a request that only reads is given: the account and its records only to read, so that nothing made for its
+// answer reaches her save. A Call is one, with the means to change them; helpers that only look take a Reading.
+class Reading {
  public:
   // A reader works on copies, so that nothing it holds on to changes with later requests.
   enum class Work { InPlace, OnCopies };
 
- private:
+ protected:
+  Reading(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved, Work work);
+  Reading(const Reading&) = delete;
+  ~Reading() = default;
+
   // The records in use. It comes first, since the references below point into it.
-  std::map<std::string_view, records::AnyRecord> opened_;
+  mutable std::map<std::string_view, records::AnyRecord> opened_;
   const SavedAccount& saved_;
   const Work work_;
-  bool isKept_ = false;
 
+ public:
+  const KeTableSet& tables;
+  // What the server runs by itself: the season's event gachas and events.
+  const SeasonContent& season;
+  const KeTableGameConstData& constants;
+  const Account& account;
+  const UserProto& user;
+  // Unix seconds, as all times are.
+  const std::int64_t now;
+
+  // The pieces of equipment, shared with the saved account.
+  const SharedEquips& ReadEquips() const { return account.equips.All(); }
+  // One piece to read while the call runs, by its idx; it asks for nothing. Null when there is none.
+  const EquipProto* FindEquip(std::string_view idx) const;
+  // The pieces worn by nobody.
+  int EquipsInBag() const;
+
+  // A feature's own saved state, to read.
+  template <records::Record T>
+  const T& State() const {
+    return *static_cast<const T*>(Open(T::kInfo));
+  }
+
+  // Days and weekdays are those of the base time zone.
+  std::int64_t StartOfToday() const { return StartOfDay(now); }
+  // Midnight of the base time zone that began the day holding `time`.
+  std::int64_t StartOfDay(std::int64_t time) const;
+  bool IsToday(std::int64_t time) const { return time >= StartOfToday() && time < StartOfToday() + kSecondsPerDay; }
+  DayType Weekday() const;
+
+ protected:
+  void* Open(const records::RecordInfo& info) const;
+  // How long the list is after the call's own additions and removals.
+  int EquipsHeldNow() const;
+  // The place in the list now of a piece by its saved place; -1 once the call removed it.
+  int LivePlace(int savedAt) const;
+  // The saved place of the piece at that place in the list now, one of those held before the call.
+  int SavedPlace(int at) const;
+  // Where the piece of that idx is now, -1 when nowhere; and, of one from the saved list, its saved place.
+  int LivePlaceOf(std::string_view idx, int* savedAt = nullptr) const;
+
+  // The saved places of the pieces asked for one by one; those removed, in order, each with its saved place and the
+  // piece as it went; the pieces added, in order. The list now is the saved one with those removals made, then those
+  // added. Of the saved pieces that a removal moved or took out, where they are now, -1 for gone, and the other way.
+  struct Removal {
+    int at = 0;
+    int savedAt = 0;
+    SharedEquip piece;
+    // What took its place.
+    SharedEquip movedIn;
+  };
+  std::vector<int> equipsAsked_;
+  std::vector<Removal> equipsRemoved_;
+  SharedEquips equipsAdded_;
+  // The pieces that are the call's own, copied or added, by where they are: only these are changed.
+  std::unordered_map<const EquipProto*, Ref<EquipProto>> ownEquips_;
+  std::unordered_map<int, int> livePlaces_;
+  std::unordered_map<int, int> savedPlaces_;
+  bool isEquipsAsked_ = false;
+};
+
+// One request's work on one account. It works on the account's records themselves rather than on copies, since most
+// requests change little of a large account; unless the call is kept, the fields that it changed are put back as they
+// were saved once it ends, so a request that fails leaves nothing behind.
+class Call : public Reading {
  public:
   Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved,
        Work work = Work::InPlace);
   Call(const Call&) = delete;
   ~Call();
 
-  const KeTableSet& tables;
-  // What the server runs by itself: the season's event gachas and events.
-  const SeasonContent& season;
-  const KeTableGameConstData& constants;
+  // The same records as the Reading's, to change.
   Account& account;
   UserProto& user;
-  // Unix seconds, as all times are.
-  const std::int64_t now;
 
   // The pieces of equipment, which a player may keep by the thousand. The call compares them with the saved ones only
   // once they were asked for here, so a request that leaves them alone costs nothing for them. In `account` and here
-  // they are shared with the saved account, and const: only Equip gives one to change. The whole list, to add, take
-  // out, reorder or put other pieces in at will, is compared and saved whole.
+  // they are shared with the saved account, and const: only Equip gives one to change. In `account` the list itself is
+  // only read; this is the whole list, to add, take out, reorder or put other pieces in at will, and it is compared
+  // and saved whole.
   SharedEquips& Equips();
-  const SharedEquips& ReadEquips() const { return account.equips; }
   // One piece to change, by its idx; null when there is none. It is the call's own copy from then on, shared with
   // nothing saved. The call compares only the pieces asked for so, and saves only those of them that changed, unless
   // the whole list was asked for too.
   Ref<EquipProto> Equip(std::string_view idx);
-  // The same, to read while the call runs; it asks for nothing.
-  const EquipProto* FindEquip(std::string_view idx) const;
   // A new piece, at the end of the list; it is saved alone.
   void AddEquip(Ref<EquipProto> piece);
   // Takes the piece of that idx out of the list, and says whether there was one; only its idx is saved. The last of the
   // pieces held before the call takes its place, so that a sale costs the same however many come after it.
   bool RemoveEquip(std::string_view idx);
-  // The pieces worn by nobody.
-  int EquipsInBag() const;
 
   // A feature's own saved state: any record, usually from a schema beside its handlers. It starts with its defaults.
+  using Reading::State;
   template <records::Record T>
   T& State() {
     return *static_cast<T*>(Open(T::kInfo));
@@ -299,13 +367,6 @@ class Call {
     Raise(typeid(Event), &event);
   }
 
-  // Days and weekdays are those of the base time zone.
-  std::int64_t StartOfToday() const { return StartOfDay(now); }
-  // Midnight of the base time zone that began the day holding `time`.
-  std::int64_t StartOfDay(std::int64_t time) const;
-  bool IsToday(std::int64_t time) const { return time >= StartOfToday() && time < StartOfToday() + kSecondsPerDay; }
-  DayType Weekday() const;
-
   // Never the same twice for an account: the key of a new mail or piece of equipment.
   std::string NewIdx() { return std::to_string(++account.last_serial); }
 
@@ -316,8 +377,17 @@ class Call {
   // What the call did is saved, or it changed nothing: its records stand as they are.
   void Keep() { isKept_ = true; }
 
+  // What the call has changed so far, each field as it is now.
+  struct Mark {
+    std::vector<RecordChange> changes;
+    std::vector<records::AnyRecord> values;
+  };
+  Mark MarkChanges() const;
+  // Throws std::logic_error when the call changed anything since the mark, as a request that only reads must not:
+  // what got past the Reading's types, a record changed through one that it shares, is then put back with the rest.
+  void RequireUnchangedSince(const Mark& mark) const;
+
  private:
-  void* Open(const records::RecordInfo& info);
   void Raise(std::type_index type, const void* event);
   // The fields of an opened record that the call cannot have changed.
   std::span<const std::size_t> Unread(const records::AnyRecord& record) const;
@@ -327,14 +397,6 @@ class Call {
   // Whether the list is the saved one with the call's own additions and removals, and differs from it only in the
   // pieces asked for one by one.
   bool HasOnlyAskedEquipsChanged() const;
-  // How long the list is after the call's own additions and removals.
-  int EquipsHeldNow() const;
-  // The place in the list now of a piece by its saved place; -1 once the call removed it.
-  int LivePlace(int savedAt) const;
-  // The saved place of the piece at that place in the list now, one of those held before the call.
-  int SavedPlace(int at) const;
-  // Where the piece of that idx is now, -1 when nowhere; and, of one from the saved list, its saved place.
-  int LivePlaceOf(std::string_view idx, int* savedAt = nullptr) const;
   // Puts the list back as saved, before the fields of the account are.
   void UndoEquips();
   // Once the call is kept, the pieces it asked for and left as they were share the saved ones again.
@@ -342,25 +404,7 @@ class Call {
   // The piece in that place as the call's own to change: a copy the first time, which takes the place.
   Ref<EquipProto> Own(SharedEquip& place);
 
-  // The saved places of the pieces asked for one by one; those removed, in order, each with its saved place and the
-  // piece as it went; the pieces added, in order. The list now is the saved one with those removals made, then those
-  // added. Of the saved pieces that a removal moved or took out, where they are now, -1 for gone, and the other way.
-  struct Removal {
-    int at = 0;
-    int savedAt = 0;
-    SharedEquip piece;
-    // What took its place.
-    SharedEquip movedIn;
-  };
-  std::vector<int> equipsAsked_;
-  std::vector<Removal> equipsRemoved_;
-  SharedEquips equipsAdded_;
-  // The pieces that are the call's own, copied or added, by where they are: only these are changed.
-  std::unordered_map<const EquipProto*, Ref<EquipProto>> ownEquips_;
-  std::unordered_map<int, int> livePlaces_;
-  std::unordered_map<int, int> savedPlaces_;
-  bool isEquipsAsked_ = false;
-
+  bool isKept_ = false;
   ItemChanges changes_;
   std::vector<KTFrame> pushes_;
   std::ptrdiff_t firstPushes_ = 0;

@@ -19,20 +19,28 @@
 #include "server/server_rules/rewards.h"
 
 // Answers a request of a logged-in player. The body has `call`, `req` and `res`; reaching its end is success. The
-// function is `HandleGuildDonateReq` for `KEST_HANDLE(GuildDonateReq)`, so a debugger finds it by that name.
-#define KEST_HANDLE(Request) KEST_SERVER_HANDLER(Request, AddHandler, Handle##Request)
+// function is `HandleGuildDonateReq` for `KEST_HANDLE(GuildDonateReq)`, so a debugger finds it by that name. A request
+// marked `read` in its schema has `call` as a `const Reading&`, which changes nothing.
+#define KEST_HANDLE(Request) KEST_SERVER_HANDLER(Request, CallFor<Request>, AddHandler, false, Handle##Request)
 // Adds a feature's share to the answer of another's handler, such as UserLoginReq or HomeInfoReq.
-#define KEST_AFTER(Request) KEST_SERVER_HANDLER(Request, AddFollower, KEST_SERVER_NAME(Follow##Request, __COUNTER__))
+#define KEST_AFTER(Request) \
+  KEST_SERVER_HANDLER(Request, CallFor<Request>, AddFollower, false, KEST_SERVER_NAME(Follow##Request, __COUNTER__))
+// The same for a read whose handler still records what it finds due as it looks, a day's new goals or an arena's new
+// period: it gets the whole call, and what it changes is saved as a write's is.
+#define KEST_HANDLE_RECORDING(Request) KEST_SERVER_HANDLER(Request, Call, AddHandler, true, Handle##Request)
+#define KEST_AFTER_RECORDING(Request) \
+  KEST_SERVER_HANDLER(Request, Call, AddFollower, true, KEST_SERVER_NAME(Follow##Request, __COUNTER__))
 // Listens for one of events.h. The body has `call` and `event`. Listeners must not rely on each other's order.
 #define KEST_ON(Event) KEST_SERVER_LISTENER(Event, __COUNTER__)
 
 #define KEST_SERVER_NAME(stem, number) KEST_SERVER_JOIN(stem, number)
 #define KEST_SERVER_JOIN(stem, number) stem##number
-#define KEST_SERVER_HANDLER(Request, Add, function)                            \
-  static void function(Call&, const Request&, Request::Response&);             \
-  [[maybe_unused]] static const bool KEST_SERVER_NAME(kRegistered, function) = \
-      Registry::Instance().Add(Request::kName, AsHandler<Request, function>);  \
-  static void function(Call& call, const Request& req, Request::Response& res)
+#define KEST_SERVER_HANDLER(Request, CallType, Add, isRecording, function)                 \
+  static_assert(Request::kIsRead || !(isRecording), "only a read records as it looks");    \
+  static void function(CallType&, const Request&, Request::Response&);                     \
+  [[maybe_unused]] static const bool KEST_SERVER_NAME(kRegistered, function) =             \
+      Registry::Instance().Add(Request::kName, AsHandler<Request, function>, isRecording); \
+  static void function(CallType& call, const Request& req, Request::Response& res)
 #define KEST_SERVER_LISTENER(Event, n)                                                                    \
   static void KEST_SERVER_NAME(On##Event, n)(Call&, const Event&);                                        \
   [[maybe_unused]] static const bool KEST_SERVER_NAME(kRegistered, n) =                                   \

@@ -1,5 +1,7 @@
 #include "server/registry.h"
 
+#include <optional>
+
 #include "engine/base/log.h"
 #include "engine/records/field_table.h"
 #include "engine/text/format.h"
@@ -12,13 +14,15 @@ Registry& Registry::Instance() {
   return registry;
 }
 
-bool Registry::AddHandler(std::string_view request, Handler handler) {
+bool Registry::AddHandler(std::string_view request, Handler handler, bool isRecording) {
   if (!handlers_.emplace(request, handler).second) throw std::logic_error(Format("{0} has two handlers", request));
+  if (isRecording) recording_.insert(request);
   return true;
 }
 
-bool Registry::AddFollower(std::string_view request, Handler follower) {
+bool Registry::AddFollower(std::string_view request, Handler follower, bool isRecording) {
   followers_.emplace(request, follower);
+  if (isRecording) recording_.insert(request);
   return true;
 }
 
@@ -35,10 +39,14 @@ records::AnyRecord Registry::Handle(Call& call, const records::AnyRecord& reques
     Refuse(KTResult::BadServiceType);
   }
   records::AnyRecord response = records::AnyRecord::New(*info.response);
+  // A read's handlers are given her account const; what they could still reach is looked for after them.
+  std::optional<Call::Mark> mark;
+  if (info.isRead && !recording_.contains(info.name)) mark = call.MarkChanges();
   handler->second(call, request.Data(), response.Data());
   for (auto [next, end] = followers_.equal_range(info.name); next != end; ++next) {
     next->second(call, request.Data(), response.Data());
   }
+  if (mark) call.RequireUnchangedSince(*mark);
   return response;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -10,6 +12,11 @@
 namespace kest::server {
 
 class Call;
+class Reading;
+
+// A request that its schema marks as a read gets its call as a Reading, in which her account is only read.
+template <class Request>
+using CallFor = std::conditional_t<Request::kIsRead, const Reading, Call>;
 
 // Where the macros of handler.h put their functions before main starts.
 class Registry {
@@ -19,9 +26,10 @@ class Registry {
 
   static Registry& Instance();
 
-  // These give true, so that a constant can call them. A second handler for a request throws.
-  bool AddHandler(std::string_view request, Handler handler);
-  bool AddFollower(std::string_view request, Handler follower);
+  // These give true, so that a constant can call them. A second handler for a request throws. A read that records as
+  // it looks is one whose handler or a follower of it is given the whole call.
+  bool AddHandler(std::string_view request, Handler handler, bool isRecording = false);
+  bool AddFollower(std::string_view request, Handler follower, bool isRecording = false);
   bool AddListener(std::type_index event, Listener listener);
 
   // Runs the handler, then its followers, and gives the response. Without a handler the request is refused.
@@ -32,6 +40,7 @@ class Registry {
   std::map<std::string_view, Handler> handlers_;
   std::multimap<std::string_view, Handler> followers_;
   std::multimap<std::type_index, Listener> listeners_;
+  std::set<std::string_view> recording_;
 };
 
 template <class Request, auto function>

@@ -53,7 +53,7 @@ void AddMember(Side& side, const CharProto& member, int level, const MainLooks& 
 
 }  // namespace
 
-Side PartySide(const Call& call, const List<Ref<CharProto>>& party, BattleType type) {
+Side PartySide(const Reading& call, const List<Ref<CharProto>>& party, BattleType type) {
   Side side;
   for (const auto& member : party) {
     const int job = JobOf(call, member->char_id);

@@ -18,7 +18,7 @@ using Side = List<Fighter>;
 enum class Team { Ally, Enemy };
 
 // The kind of battle chooses among the main character's three sets of skills.
-Side PartySide(const Call& call, const List<Ref<CharProto>>& party, BattleType type);
+Side PartySide(const Reading& call, const List<Ref<CharProto>>& party, BattleType type);
 // Anyone else's characters, as PartySide makes the player's. `job`, `avatarId` and `name` are for the main character.
 Side CharacterSide(const KeTableSet& tables, const List<Ref<CharProto>>& party, int level, int job, int avatarId,
                    std::string_view name, BattleType type);

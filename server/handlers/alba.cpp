@@ -26,12 +26,12 @@ Ref<AlbaProto> NeedJob(Call& call, int location) {
   return Need(FindBy(call.account.alba_list, &AlbaProto::location, location), KTResult::BadReqParam);
 }
 
-Ref<KeTableAlbaData> RowOf(const Call& call, const AlbaProto& job) {
+Ref<KeTableAlbaData> RowOf(const Reading& call, const AlbaProto& job) {
   return Need(call.tables.Alba().Get(job.location, job.location_lv), KTResult::BadMetaData);
 }
 
 // Any one meeting the stat, and enough of them meeting the attribute and the job.
-bool IsGreat(const Call& call, const KeTableAlbaData& row, const List<Ref<CharProto>>& workers) {
+bool IsGreat(const Reading& call, const KeTableAlbaData& row, const List<Ref<CharProto>>& workers) {
   bool stat = row.StatVal == 0;
   int attr = 0;
   int jobs = 0;
@@ -122,7 +122,7 @@ void Collect(Call& call, AlbaProto& job) {
   job.alba_end_at = 0;
 }
 
-bool IsVendorAbout(const Call& call) {
+bool IsVendorAbout(const Reading& call) {
   return std::ranges::any_of(call.account.shop_vendor_list,
                              [&](const auto& vendor) { return vendor && vendor->buy_end_at > call.now; });
 }
@@ -170,7 +170,7 @@ VendorVisitState& VisitOf(Call& call, const ShopVendorProto& vendor) {
   return visit;
 }
 
-Ref<ShopVendorProto> NeedVendor(const Call& call, int shopId) {
+Ref<ShopVendorProto> NeedVendor(const Reading& call, int shopId) {
   const auto vendor = call.account.shop_vendor_list.Find(
       [&](const auto& each) { return each && each->shop_id == shopId && each->buy_end_at > call.now; });
   return Need(vendor, KTResult::BadTime);
@@ -218,7 +218,9 @@ KEST_HANDLE(AlbaReduceOrEndByAdReq) {
   Shorten(call, job, call.constants.AlbaAdReduceMinute, res);
 }
 
-KEST_HANDLE(ShopVendorInfoReq) { res.shop_vendor_item_list = VisitOf(call, *NeedVendor(call, req.shop_id)).bought; }
+KEST_HANDLE_RECORDING(ShopVendorInfoReq) {
+  res.shop_vendor_item_list = VisitOf(call, *NeedVendor(call, req.shop_id)).bought;
+}
 
 KEST_HANDLE(ShopVendorBuyReq) {
   const auto vendor = NeedVendor(call, req.shop_id);

@@ -27,11 +27,11 @@ int RankOf(const ArenaState& arena, std::int64_t userIdx) {
 }
 
 // 0 while a table leaves the period without length: then the first one never ends.
-std::int64_t PeriodLength(const Call& call) {
+std::int64_t PeriodLength(const Reading& call) {
   return std::int64_t{call.constants.PvpPeriodTurnMinute} * kSecondsPerMinute;
 }
 
-std::int64_t PeriodNow(const Call& call) {
+std::int64_t PeriodNow(const Reading& call) {
   const std::int64_t length = PeriodLength(call);
   if (length <= 0) return 1;
   return (call.now - StartOfSchedules(call)) / length + 1;
@@ -39,7 +39,7 @@ std::int64_t PeriodNow(const Call& call) {
 
 // The defence is fought as the period begins; it comes after every record kept and after she began to play, so that
 // the records stay in the order they were fought, however long she was away.
-std::int64_t DefenceTime(const Call& call, const ArenaState& arena) {
+std::int64_t DefenceTime(const Reading& call, const ArenaState& arena) {
   const std::int64_t length = PeriodLength(call);
   std::int64_t time = length <= 0 ? call.now : StartOfSchedules(call) + (PeriodNow(call) - 1) * length;
   time = std::max(time, call.account.created_at);
@@ -57,9 +57,9 @@ PvpRankingProto RankingOf(Call& call, const Neighbour& neighbour, int rank) {
           .battle_point = neighbour.battle_point};
 }
 
-std::int64_t OwnBattlePoint(const Call& call) { return PartyBattlePoint(call, PartyType::PARTY_PVP); }
+std::int64_t OwnBattlePoint(const Reading& call) { return PartyBattlePoint(call, PartyType::PARTY_PVP); }
 
-Side ArenaParty(const Call& call) {
+Side ArenaParty(const Reading& call) {
   return PartySide(call, PartyOf(call, PartyType::PARTY_PVP), BattleType::PVP_BATTLE);
 }
 
@@ -131,7 +131,7 @@ ArenaState& Arena(Call& call) {
 
 int MyRank(Call& call) { return RankOf(Arena(call), call.user.user_idx); }
 
-Ref<KeTablePvpRankData> BandOf(const Call& call, int rank) {
+Ref<KeTablePvpRankData> BandOf(const Reading& call, int rank) {
   for (const auto& band : call.tables.PvpRank()) {
     if (band->RankStart <= rank && rank <= band->RankEnd) return band;
   }
@@ -146,7 +146,7 @@ void GrantPoints(Call& call, int points) {
 }  // namespace
 
 // The players just above, or below for the first.
-KEST_HANDLE(PvpInfoReq) {
+KEST_HANDLE_RECORDING(PvpInfoReq) {
   auto& arena = Arena(call);
   res.rank = MyRank(call);
   res.prev_rank = arena.prev_rank;
@@ -208,9 +208,9 @@ KEST_HANDLE(PvpRewardCollectReq) {
   res.change_list = call.TakeChanges();
 }
 
-KEST_HANDLE(PvpBattleRecordReq) { res.battle_record_list = Arena(call).records; }
+KEST_HANDLE_RECORDING(PvpBattleRecordReq) { res.battle_record_list = Arena(call).records; }
 
-KEST_HANDLE(PvpBattleReplayReq) {
+KEST_HANDLE_RECORDING(PvpBattleReplayReq) {
   const auto& arena = Arena(call);
   for (int i = 0; i < arena.records.Count(); ++i) {
     if (arena.records[i]->record_idx == req.record_idx) res.battle_start_proto = arena.replays[i];
@@ -219,7 +219,7 @@ KEST_HANDLE(PvpBattleReplayReq) {
 }
 
 // The whole ladder, the player's own row among them.
-KEST_HANDLE(PvpRankingListReq) {
+KEST_HANDLE_RECORDING(PvpRankingListReq) {
   const auto& arena = Arena(call);
   res.my_rank = MyRank(call);
   res.guild_name = call.account.guild ? call.account.guild->guild_name : "";

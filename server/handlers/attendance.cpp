@@ -18,7 +18,7 @@ int Stamp(int& count, const List<int>& days) {
 }
 
 // The year and month of the base time zone, as one number.
-int MonthOf(const Call& call, std::int64_t time) {
+int MonthOf(const Reading& call, std::int64_t time) {
   const DateTime date = DateTime::FromUnixSeconds(time).AddHours(call.constants.BaseTimeZone);
   return date.Year() * 12 + date.Month();
 }

@@ -11,7 +11,7 @@
 namespace kest::server {
 namespace {
 
-Ref<CharProto> NeedSubChar(const Call& call, int charId) {
+Ref<CharProto> NeedSubChar(const Reading& call, int charId) {
   const auto row = Need(call.tables.Character()[charId], KTResult::BadCharMetaId);
   Require(row->Type == CharType::CT_CHAR_SUB, KTResult::BadCharMetaId);
   return NeedChar(call, charId);

@@ -10,13 +10,13 @@
 namespace kest::server {
 namespace {
 
-Ref<KeTablePassData> NeedRunningSeason(const Call& call, int id) {
+Ref<KeTablePassData> NeedRunningSeason(const Reading& call, int id) {
   const auto season = Need(call.tables.Pass()[id], KTResult::BadMetaId);
   Require(IsRunning(call, *season), KTResult::BadTime);
   return season;
 }
 
-Ref<KeTablePassStepData> NeedStep(const Call& call, int group, int step) {
+Ref<KeTablePassStepData> NeedStep(const Reading& call, int group, int step) {
   const auto row =
       call.tables.PassStep().Find([&](const auto& each) { return each->Group == group && each->Step == step; });
   return Need(row, KTResult::BadStep);

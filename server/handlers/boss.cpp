@@ -8,13 +8,13 @@ namespace kest::server {
 namespace {
 
 // A stage that has been cleared, or the next one.
-Ref<KeTableHuntData> ReachedStage(const Call& call, int huntId) {
+Ref<KeTableHuntData> ReachedStage(const Reading& call, int huntId) {
   const auto stage = Need(call.tables.Hunt()[huntId]);
   Require(huntId <= call.user.hunt_id + 1, KTResult::BadMetaId);
   return stage;
 }
 
-Side BossParty(const Call& call) {
+Side BossParty(const Reading& call) {
   return PartySide(call, PartyOf(call, PartyType::PARTY_BOSS), BattleType::BOSS_BATTLE);
 }
 

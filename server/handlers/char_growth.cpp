@@ -20,7 +20,7 @@
 namespace kest::server {
 namespace {
 
-Ref<CharProto> NeedSubChar(const Call& call, int charId) {
+Ref<CharProto> NeedSubChar(const Reading& call, int charId) {
   const auto row = Need(call.tables.Character()[charId], KTResult::BadCharMetaId);
   Require(row->Type == CharType::CT_CHAR_SUB, KTResult::KTR_INVALID_CHAR_TYPE);
   return NeedChar(call, charId);
@@ -46,7 +46,7 @@ bool IsTrainingMaterial(const KeTableGameConstData& constants, int matId) {
 int ExpPerItem(const KeTableItemMatData& row) { return row.Param.Count() > 1 ? std::max(row.Param[1], 0) : 0; }
 
 // The StarLv row of the star after this one, counted over every awakening.
-Ref<KeTableStarLvData> NextStar(const Call& call, const CharProto& character) {
+Ref<KeTableStarLvData> NextStar(const Reading& call, const CharProto& character) {
   const int awakenings = std::max(character.awaken_lv - 1, 0);
   return call.tables.StarLv()[character.star_lv + call.constants.StarLvMax * awakenings + 1];
 }
@@ -64,7 +64,7 @@ Ref<CharSubParamInfoProto> PreviewOf(const CharParamProto& p) {
 }
 
 // Null at the top star, where there is no next one.
-Ref<CharSubParamInfoProto> NextStarPreview(const Call& call, const CharProto& character) {
+Ref<CharSubParamInfoProto> NextStarPreview(const Reading& call, const CharProto& character) {
   if (character.star_lv >= call.constants.StarLvMax) return nullptr;
   CharProto next = character;
   ++next.star_lv;
@@ -72,7 +72,7 @@ Ref<CharSubParamInfoProto> NextStarPreview(const Call& call, const CharProto& ch
 }
 
 // The exp still to gain before the top star.
-std::int64_t ExpToTop(const Call& call, const CharProto& character) {
+std::int64_t ExpToTop(const Reading& call, const CharProto& character) {
   CharProto climb = character;
   std::int64_t needed = -climb.star_exp;
   for (; climb.star_lv < call.constants.StarLvMax; ++climb.star_lv) {
@@ -112,7 +112,7 @@ List<Ref<CharSubStarChangeExpProto>> RollExp(int& uses, int expPerItem, std::int
   return list;
 }
 
-void GainStarExp(const Call& call, CharProto& character, int exp) {
+void GainStarExp(const Reading& call, CharProto& character, int exp) {
   character.star_exp += exp;
   while (character.star_lv < call.constants.StarLvMax) {
     const auto row = NextStar(call, character);
@@ -127,7 +127,7 @@ void GainStarExp(const Call& call, CharProto& character, int exp) {
 
 }  // namespace
 
-KEST_HANDLE(CharSubStarInfoReq) {
+KEST_HANDLE_RECORDING(CharSubStarInfoReq) {
   const auto character = NeedSubChar(call, req.char_id);
   RefreshCharacters(call);
   res.star_exp = character->star_exp;
@@ -175,7 +175,7 @@ constexpr int kRollHigh = 4;
 constexpr int kFavouredLow = 0;
 constexpr int kFavouredHigh = 7;
 
-float GrowthCap(const Call& call, int charId) {
+float GrowthCap(const Reading& call, int charId) {
   const auto row = call.tables.GrowthGrade().Get(0);
   const int grade = call.tables.Character()[charId]->Grade;
   return row && row->Grade.HasIndex(grade - 1) ? row->Grade[grade - 1] * kGrowthCapBase : 0;
@@ -187,7 +187,7 @@ Ref<SubCharGrowth> GrowthOf(Call& call, int charId) {
   return found;
 }
 
-Ref<CharSubGrowthProto> GrowthAnswer(const Call& call, int charId, const CharSubGrowthProto& growth) {
+Ref<CharSubGrowthProto> GrowthAnswer(const Reading& call, int charId, const CharSubGrowthProto& growth) {
   const float cap = GrowthCap(call, charId);
   CharSubGrowthProto answer = growth;
   answer.max_str = answer.max_dex = answer.max_wis = answer.max_vit = cap;
@@ -203,7 +203,7 @@ bool IsGrown(CharSubGrowthProto growth, float cap) {
 }
 
 // The potion's place among the growth potions names the stat that it favours.
-int FavouredStat(const Call& call, int matId) {
+int FavouredStat(const Reading& call, int matId) {
   const auto potions =
       call.tables.ItemMat().FindAll([](const auto& row) { return row->Type == ItemMatType::GROW_POTION; });
   const int index = potions.IndexWhere([&](const auto& row) { return row->Id == matId; });
@@ -237,7 +237,7 @@ void AddTo(CharSubGrowthProto& growth, CharSubGrowthProto change) {
 
 }  // namespace
 
-KEST_HANDLE(CharSubGrowInfoReq) {
+KEST_HANDLE_RECORDING(CharSubGrowInfoReq) {
   NeedSubChar(call, req.char_id);
   res.char_sub_growth_info = GrowthAnswer(call, req.char_id, *GrowthOf(call, req.char_id)->growth);
 }
@@ -297,7 +297,7 @@ int LevelOf(const CharProto& character, int node) {
   return found ? found->lv : 0;
 }
 
-bool IsOpen(const Call& call, const CharProto& character, const KeTableStatTreeData& row) {
+bool IsOpen(const Reading& call, const CharProto& character, const KeTableStatTreeData& row) {
   return std::ranges::all_of(row.ReqSlot, [&](int id) {
     const auto before = id == 0 ? nullptr : call.tables.StatTree()[id];
     return id == 0 || (before && LevelOf(character, id) >= before->LvMax);
@@ -305,7 +305,7 @@ bool IsOpen(const Call& call, const CharProto& character, const KeTableStatTreeD
 }
 
 // The daughter's points come with her job, a collectible's with its awakenings.
-int PointsLeft(const Call& call, const CharProto& character) {
+int PointsLeft(const Reading& call, const CharProto& character) {
   int points = 0;
   if (const int job = JobOf(call, character.char_id); job > 0) {
     points = Need(call.tables.Job()[job], KTResult::BadMetaData)->StatTreePointMax;
@@ -318,13 +318,13 @@ int PointsLeft(const Call& call, const CharProto& character) {
   return points;
 }
 
-int LeafId(const Call& call) {
+int LeafId(const Reading& call) {
   const auto leaf =
       call.tables.ItemMat().Find([](const auto& row) { return row->Type == ItemMatType::STAT_TREE_LEAF; });
   return Need(leaf, KTResult::BadMetaData)->Id;
 }
 
-Ref<CharProto> NeedTreeOwner(const Call& call, int charId) {
+Ref<CharProto> NeedTreeOwner(const Reading& call, int charId) {
   const auto character = NeedChar(call, charId);
   const bool isMain = call.tables.Character()[charId]->Type == CharType::CT_CHAR_MAIN;
   Require(isMain || character->awaken_lv >= call.constants.CharStatTreeGrade, KTResult::BadStep);

@@ -23,7 +23,7 @@ struct Reset {
   List<Ref<RwdItemProto>> refund;
 };
 
-Reset Plan(const Call& call, int charId) {
+Reset Plan(const Reading& call, int charId) {
   const auto character = NeedChar(call, charId);
   const auto row = call.tables.Character()[charId];
   Require(row->Type == CharType::CT_CHAR_SUB, KTResult::KTR_INVALID_CHAR_TYPE);
@@ -47,7 +47,7 @@ Reset Plan(const Call& call, int charId) {
 bool CanReset(const Reset& plan) { return plan.character->awaken_lv > plan.baseAwakening; }
 
 // The skills that a higher awakening opened close again.
-void CloseSkills(const Call& call, CharProto& character) {
+void CloseSkills(const Reading& call, CharProto& character) {
   const auto set = call.tables.SklSet()[call.tables.Character()[character.char_id]->SklActSet];
   if (!set) return;
   for (int i = 0; i < set->SklAct.Count(); ++i) {

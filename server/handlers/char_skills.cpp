@@ -42,13 +42,13 @@ namespace {
 
 constexpr int kFirstLevel = 1;
 
-int SlotsOf(const Call& call, const CharProto& main) {
+int SlotsOf(const Reading& call, const CharProto& main) {
   const auto stat = StatRow(call.tables, main.char_id, JobOf(call, main.char_id));
   return stat ? stat->SklActSlotQty : 0;
 }
 
 // Skills she has opened, each once, no more than her slots.
-void RequireSkillSet(const Call& call, const CharProto& main, const List<int>& skills) {
+void RequireSkillSet(const Reading& call, const CharProto& main, const List<int>& skills) {
   Require(skills.Count() <= SlotsOf(call, main), KTResult::BadParameter);
   for (int i = 0; i < skills.Count(); ++i) {
     Require(FindBy(main.act_skill_list, &ActiveSkillProto::skill_id, skills[i]) != nullptr, KTResult::BadParameter);
@@ -118,7 +118,7 @@ namespace {
 
 constexpr int kJobsInLine = 3;
 
-int ScrollValue(const Call& call, int matId) {
+int ScrollValue(const Reading& call, int matId) {
   const auto row = Need(call.tables.ItemMat()[matId], KTResult::BadParameter);
   return row->Type == ItemMatType::SKILL_SCROLL && !row->Param.empty() ? row->Param[0] : 0;
 }

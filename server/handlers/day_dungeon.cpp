@@ -12,14 +12,14 @@ Ref<DayDungeonGrpProto> GroupOf(Call& call, int grpId) {
 }
 
 // Its own weekday, a purchase made today, or the player's memorial day.
-bool IsOpen(const Call& call, int grpId) {
+bool IsOpen(const Reading& call, int grpId) {
   if (grpId == static_cast<int>(call.Weekday()) || call.user.memorial_day_type == call.Weekday()) return true;
   const auto group = FindBy(call.account.day_dungeon_grp_list, &DayDungeonGrpProto::meta_id, grpId);
   return group && group->buy_at > 0 && call.IsToday(group->buy_at);
 }
 
 // A group not yet begun offers its first stage; the stages up to the next one to clear may be fought.
-Ref<KeTableDayDungeonStageData> OpenStage(const Call& call, int stageId) {
+Ref<KeTableDayDungeonStageData> OpenStage(const Reading& call, int stageId) {
   const auto stage = Need(call.tables.DayDungeonStage()[stageId]);
   Require(IsOpen(call, stage->Day), KTResult::BadTime);
   const auto group = FindBy(call.account.day_dungeon_grp_list, &DayDungeonGrpProto::meta_id, stage->Day);

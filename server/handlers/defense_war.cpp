@@ -14,17 +14,17 @@ namespace {
 // A run is fought with the turns that the tables allow, or this many.
 constexpr int kDefaultTurns = 15;
 
-List<Ref<KeTableDefenseWarStageData>> StagesOf(const Call& call, int grpId) {
+List<Ref<KeTableDefenseWarStageData>> StagesOf(const Reading& call, int grpId) {
   return call.tables.DefenseWarStage().GetStageInfoList(grpId);
 }
 
-bool IsRunning(const Call& call) {
+bool IsRunning(const Reading& call) {
   const auto& war = *call.account.defense_war;
   return war.grp_id != 0 && war.step < StagesOf(call, war.grp_id).Count();
 }
 
 // The next stage of the run in progress, which must be the one asked for.
-Ref<KeTableDefenseWarStageData> NextStage(const Call& call, int grpId, int step) {
+Ref<KeTableDefenseWarStageData> NextStage(const Reading& call, int grpId, int step) {
   const auto& war = *call.account.defense_war;
   Require(IsRunning(call) && grpId == war.grp_id, KTResult::BadMetaId);
   Require(step == war.step + 1, KTResult::BadStep);
@@ -34,7 +34,7 @@ Ref<KeTableDefenseWarStageData> NextStage(const Call& call, int grpId, int step)
 }
 
 // The same line-up for the info and the start of a stage, and another one in the next run.
-int BtlSetOf(const Call& call, const KeTableDefenseWarStageData& stage) {
+int BtlSetOf(const Reading& call, const KeTableDefenseWarStageData& stage) {
   Require(!stage.BtlSet.empty(), KTResult::BadMetaData);
   const auto pick = static_cast<std::size_t>(call.account.defense_war->grp_open_at) % stage.BtlSet.size();
   return stage.BtlSet[pick];
@@ -55,7 +55,7 @@ Side Hurt(Call& call, const List<Ref<CharProto>>& party) {
   return side;
 }
 
-List<Ref<CharProto>> Members(const Call& call, const List<int>& charIds) {
+List<Ref<CharProto>> Members(const Reading& call, const List<int>& charIds) {
   List<Ref<CharProto>> members;
   for (const int charId : charIds) members.push_back(NeedChar(call, charId));
   return members;

@@ -30,13 +30,13 @@ int AllowedLocks(int options) {
 }
 
 // Saving and loading wait until the tries are spent or the bonus is at its most.
-bool IsOverEnchantDone(const Call& call, const EquipProto& equip) {
+bool IsOverEnchantDone(const Reading& call, const EquipProto& equip) {
   return equip.over_enchant_count >= call.constants.OverEnct_TryMax ||
          equip.over_enchant >= call.constants.OverEnct_EnctMax;
 }
 
 // Whether the purse holds one entry of a price list.
-bool CanPaySteps(const Call& call, const List<int>& needs, std::initializer_list<int> materials) {
+bool CanPaySteps(const Reading& call, const List<int>& needs, std::initializer_list<int> materials) {
   if (needs.empty()) return true;
   if (CountOf(call, RwdType::GoldFree) < std::max(needs[0], 0)) return false;
   int slot = 1;

@@ -36,7 +36,7 @@ struct Stage {
   Ref<KeTableEventDungeonGrpData> group;
 };
 
-Stage NeedStage(const Call& call, int stageId) {
+Stage NeedStage(const Reading& call, int stageId) {
   const auto row = Need(call.tables.EventDungeonStage()[stageId]);
   const auto group = Need(call.tables.EventDungeonGrp()[row->EventDungeonGrp], KTResult::BadMetaData);
   NeedEventWithDungeon(call, group->EventDungeonMenu);
@@ -51,7 +51,7 @@ Ref<EventStoryChangeRewardProto> StoryClaims(Call& call, int storyId) {
   return FindOrAdd(state.stories, &EventStoryChangeRewardProto::story_id, storyId);
 }
 
-Ref<KeTableEventStoryData> NeedRunningStory(const Call& call, int storyId) {
+Ref<KeTableEventStoryData> NeedRunningStory(const Reading& call, int storyId) {
   const auto story = Need(call.tables.EventStory()[storyId]);
   NeedEventWithDungeon(call, story->EventDungeonMenu);
   return story;
@@ -65,14 +65,14 @@ bool IsChapterOpen(Call& call, const KeTableEventStoryModeData& chapter) {
   return group->complete_step >= stage->Step;
 }
 
-Side Party(const Call& call) {
+Side Party(const Reading& call) {
   return PartySide(call, PartyOf(call, PartyType::PARTY_EVENT_DUNGEON), BattleType::EVENT_DUNGEON_BATTLE);
 }
 
 }  // namespace
 
 // Every group of the menu is listed, those never entered too.
-KEST_HANDLE(EventDungeonInfoReq) {
+KEST_HANDLE_RECORDING(EventDungeonInfoReq) {
   NeedEventWithDungeon(call, req.event_dungeon_menu_id);
   auto& groups = Groups(call);
   for (const auto& row : call.tables.EventDungeonGrp()) {
@@ -115,7 +115,7 @@ KEST_HANDLE(EventDungeonBattleStartReq) {
 }
 
 // The highest chapter open counts, and the last one claimed.
-KEST_HANDLE(EventStoryInfoReq) {
+KEST_HANDLE_RECORDING(EventStoryInfoReq) {
   const auto story = NeedRunningStory(call, req.story_id);
   res.last_reward_step = StoryClaims(call, story->Id)->last_reward_step;
   for (const auto& chapter : call.tables.EventStoryMode()) {
@@ -141,7 +141,7 @@ KEST_HANDLE(EventStoryRewardReq) {
 }
 
 // The lobby's event entry: a running dungeon with tries left today, or a story chapter to claim.
-KEST_AFTER(HomeInfoReq) {
+KEST_AFTER_RECORDING(HomeInfoReq) {
   for (const auto& row : call.tables.EventDungeonGrp()) {
     if (!FindEventWithDungeon(call, row->EventDungeonMenu)) continue;
     const auto group = FindBy(Groups(call), &EventDungeonGrpProto::dungeon_id, row->Id);

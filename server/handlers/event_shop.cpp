@@ -26,7 +26,7 @@ int Room(int limit, int bought) { return limit > 0 ? std::max(limit - bought, 0)
 
 KEST_AFTER(HomeInfoReq) { res.event_main_list = RunningEvents(call); }
 
-KEST_HANDLE(EventShopInfoReq) {
+KEST_HANDLE_RECORDING(EventShopInfoReq) {
   NeedEventWithShop(call, req.shop_id);
   const auto& counts = Counts(call);
   res.event_shop_item_list = counts.Where([&](const auto& item) {

@@ -88,7 +88,7 @@ List<Ref<ExploreMemberRecordProto>> RecordsOf(const List<Ref<ExploreMemberProto>
   return records;
 }
 
-int GuildMedalId(const Call& call) {
+int GuildMedalId(const Reading& call) {
   const auto medal = call.tables.ItemMat().Find([](const auto& row) { return row->Type == ItemMatType::GUILD_MEDAL; });
   return medal ? medal->Id : 0;
 }
@@ -143,7 +143,7 @@ List<Ref<ExploreChangeBaseProto>> Open(Call& call, const KeTableExploreData& row
 }
 
 // The next row that the guild has not completed, or the last.
-Ref<KeTableExploreData> NextRow(const Call& call, const ExploreState& state) {
+Ref<KeTableExploreData> NextRow(const Reading& call, const ExploreState& state) {
   const auto& rows = call.tables.Explore();
   if (const auto next = rows[state.complete_id + 1]) return next;
   return rows.Count() > 0 ? rows.Get(rows.Count() - 1) : nullptr;
@@ -172,7 +172,7 @@ Ref<UserExploreProto> UserOf(Call& call) {
 
 }  // namespace
 
-KEST_HANDLE(ExploreInfoReq) {
+KEST_HANDLE_RECORDING(ExploreInfoReq) {
   RequireGuildMember(call);
   PayShare(call);
   const ExploreState& state = State(call);
@@ -202,7 +202,7 @@ KEST_HANDLE(ExploreCloseReq) {
   Close(call);
 }
 
-KEST_HANDLE(ExploreRecordReq) {
+KEST_HANDLE_RECORDING(ExploreRecordReq) {
   RequireGuildMember(call);
   const ExploreState& state = State(call);
   if (state.ing && state.ing->explore_idx == req.explore_idx) {
@@ -213,7 +213,7 @@ KEST_HANDLE(ExploreRecordReq) {
   res.member_record_list = RecordsOf(state.end_members);
 }
 
-KEST_HANDLE(ExploreDetailReq) {
+KEST_HANDLE_RECORDING(ExploreDetailReq) {
   RequireGuildMember(call);
   const auto ing = NeedIng(call, req.explore_idx);
   const ExploreState& state = State(call);
@@ -281,7 +281,7 @@ KEST_ON(Tick) {
 }
 
 // The hall's tag counts down the running one.
-KEST_AFTER(GuildInfoReq) {
+KEST_AFTER_RECORDING(GuildInfoReq) {
   if (!call.account.guild) return;
   const ExploreState& state = State(call);
   res.explore_closed = !state.ing;

@@ -27,7 +27,7 @@ Ref<Record> RecordOf(List<Ref<Record>>& records, int id) {
 }
 
 // The season's event gachas run two weeks at a time on the server's clock, so every request sees the same ones.
-List<Ref<GachaEventDataProto>> SeasonEvents(const Call& call) {
+List<Ref<GachaEventDataProto>> SeasonEvents(const Reading& call) {
   const std::int64_t start = call.now - call.now % kSeasonSeconds;
   List<Ref<GachaEventDataProto>> running;
   for (const auto& event : call.season.event_gachas) {

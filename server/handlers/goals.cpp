@@ -26,7 +26,7 @@ bool IsReached(AchieveMissionType type) {
 
 GoalsState& Goals(Call& call) { return call.State<GoalsState>(); }
 
-Ref<KeTableMissionGrpData> TodaysGroup(const Call& call) {
+Ref<KeTableMissionGrpData> TodaysGroup(const Reading& call) {
   return call.tables.MissionGrp().Count() > 0 ? call.tables.MissionGrp().Get(0) : nullptr;
 }
 
@@ -94,7 +94,7 @@ AchieveMissionProto GoalsRecord(Call& call) {
 }
 
 // The days count from the account's first, and stop at the last day of the table.
-int StarterDay(const Call& call) {
+int StarterDay(const Reading& call) {
   int lastDay = 0;
   for (const auto& row : call.tables.StarterMission()) lastDay = std::max(lastDay, row->Day);
   const std::int64_t startOfFirstDay =
@@ -104,7 +104,7 @@ int StarterDay(const Call& call) {
   return std::clamp(day, 1, std::max(lastDay, 1));
 }
 
-bool IsLastStarterDay(const Call& call) {
+bool IsLastStarterDay(const Reading& call) {
   return std::ranges::none_of(call.tables.StarterMission(),
                               [&](const auto& row) { return row->Day > StarterDay(call); });
 }
@@ -120,7 +120,7 @@ bool IsStarterDue(Call& call, const KeTableStarterMissionData& row) {
          value >= row.Condi;
 }
 
-Ref<KeTableStarterMissionSpecialData> SpecialTrack(const Call& call) {
+Ref<KeTableStarterMissionSpecialData> SpecialTrack(const Reading& call) {
   return call.tables.StarterMissionSpecial().Count() > 0 ? call.tables.StarterMissionSpecial().Get(0) : nullptr;
 }
 
@@ -177,7 +177,7 @@ KEST_ON(Progress) { Count(call, event.type, event.amount); }
 
 KEST_ON(LevelUp) { Count(call, AchieveMissionType::AMT_USER_LEVEL, event.to); }
 
-KEST_AFTER(HomeInfoReq) {
+KEST_AFTER_RECORDING(HomeInfoReq) {
   CountReached(call);
   const auto isAchieveDue = [&](const auto& record) {
     const auto row = call.tables.Achievement()[record->meta_id];
@@ -195,7 +195,7 @@ KEST_AFTER(HomeInfoReq) {
        std::ranges::any_of(call.tables.StarterMission(), [&](const auto& row) { return IsStarterDue(call, *row); }));
 }
 
-KEST_HANDLE(AchieveMissionInfoReq) {
+KEST_HANDLE_RECORDING(AchieveMissionInfoReq) {
   CountReached(call);
   const auto group = TodaysGroup(call);
   const int steps = group ? group->MissionPoint.Count() : 0;
@@ -252,7 +252,7 @@ KEST_HANDLE(MissionGaugeCompleteReq) {
   res.change_list = call.TakeChanges();
 }
 
-KEST_HANDLE(StarterMissionInfoReq) {
+KEST_HANDLE_RECORDING(StarterMissionInfoReq) {
   CountReached(call);
   res.mission_list = Goals(call).starter_progress;
   res.mission_reward_list = Goals(call).starter_rewards;

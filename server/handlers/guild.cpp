@@ -48,17 +48,18 @@ constexpr std::int64_t kMostPerPurchase = std::numeric_limits<int>::max();
 constexpr int kGuildPresentMail = 5;
 
 GuildState& State(Call& call) { return call.State<GuildState>(); }
+const GuildState& State(const Reading& call) { return call.State<GuildState>(); }
 
-Ref<GuildProto> OwnGuild(Call& call) { return Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER); }
+Ref<GuildProto> OwnGuild(const Reading& call) { return Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER); }
 
 // Her guild, by the number that the client sends.
-Ref<GuildProto> NeedOwnGuild(Call& call, std::int64_t guildIdx) {
+Ref<GuildProto> NeedOwnGuild(const Reading& call, std::int64_t guildIdx) {
   const auto guild = OwnGuild(call);
   Require(guild->guild_idx == guildIdx, KTResult::KTR_GUILD_IDX_WRONG);
   return guild;
 }
 
-void RequireGrade(const Call& call, bool subLeaderToo) {
+void RequireGrade(const Reading& call, bool subLeaderToo) {
   const Grade grade = OwnGuildGrade(call);
   Require(grade == Grade::GUILD_GRADE_LEADER || (subLeaderToo && grade == Grade::GUILD_GRADE_SUB_LEADER),
           KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
@@ -144,7 +145,7 @@ std::optional<std::pair<Ref<GuildProto>, List<Ref<GuildMemberProto>>>> AnyGuild(
   return std::pair{found->guild, found->members};
 }
 
-List<Ref<GuildProto>> AllGuilds(Call& call) {
+List<Ref<GuildProto>> AllGuilds(const Reading& call) {
   List<Ref<GuildProto>> guilds;
   for (const NeighbourGuild& other : NeighbourGuilds(call)) {
     // The one she belongs to, she sees as it stands.
@@ -232,7 +233,7 @@ KEST_AFTER(UserLoginReq) {
   if (guild) state.next_mate_login_at = call.now + kMateLoginInterval;
 }
 
-KEST_HANDLE(GuildInfoReq) {
+KEST_HANDLE_RECORDING(GuildInfoReq) {
   res.guild_leave_date = State(call).leave_date;
   res.today_guild_login_reward = call.user.today_guild_login_reward;
   if (!call.account.guild) return;
@@ -271,7 +272,7 @@ KEST_HANDLE(GuildRecommendReq) {
   }
 }
 
-KEST_HANDLE(GuildSearchReq) {
+KEST_HANDLE_RECORDING(GuildSearchReq) {
   if (req.guild_idx != 0) {
     if (const auto found = AnyGuild(call, req.guild_idx)) res.guild_list.push_back(found->first);
     return;
@@ -391,13 +392,13 @@ KEST_HANDLE(GuildApplyCancelReq) {
   state.apply_guild_idx = 0;
 }
 
-KEST_HANDLE(GuildMemberListReq) {
+KEST_HANDLE_RECORDING(GuildMemberListReq) {
   const auto found = AnyGuild(call, req.guild_idx);
   Require(found.has_value(), KTResult::KTR_GUILD_DATA_EMPTY);
   res.guild_list = found->second;
 }
 
-KEST_HANDLE(GuildApplyMemberListReq) {
+KEST_HANDLE_RECORDING(GuildApplyMemberListReq) {
   NeedOwnGuild(call, req.guild_idx);
   RequireGrade(call, /*subLeaderToo=*/true);
   const int most = std::max(call.constants.GuildGetApplyMaxMember, 0);

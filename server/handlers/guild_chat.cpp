@@ -431,7 +431,7 @@ namespace {
 std::int64_t GuildPace(DayPart part) { return part == DayPart::Night ? 2 : 1; }
 
 // The year in the server's time zone.
-int YearAt(const Call& call, std::int64_t at) {
+int YearAt(const Reading& call, std::int64_t at) {
   using namespace std::chrono;
   const sys_seconds local{seconds{at + call.constants.BaseTimeZone * kSecondsPerHour}};
   return static_cast<int>(year_month_day{floor<days>(local)}.year());

@@ -51,10 +51,10 @@ float LifeTotal(const GuildRaidProto& raid) {
   return total;
 }
 
-bool IsRunning(const Call& call, const GuildRaidProto& raid) { return call.now < raid.end_at; }
-bool IsOver(const Call& call, const GuildRaidProto& raid) { return !IsRunning(call, raid) || LifeLeft(raid) <= 0; }
+bool IsRunning(const Reading& call, const GuildRaidProto& raid) { return call.now < raid.end_at; }
+bool IsOver(const Reading& call, const GuildRaidProto& raid) { return !IsRunning(call, raid) || LifeLeft(raid) <= 0; }
 
-const KeTableGuildRaidData& RowOf(const Call& call, const GuildRaidProto& raid) {
+const KeTableGuildRaidData& RowOf(const Reading& call, const GuildRaidProto& raid) {
   return *Need(call.tables.GuildRaid()[raid.meta_id], KTResult::BadMetaData);
 }
 
@@ -116,7 +116,7 @@ Ref<KeTableGuildRaidData> NextRow(Call& call) {
   return Need(next, KTResult::BadMetaData);
 }
 
-List<Ref<GuildRaidEnemyProto>> BossParty(const Call& call, const KeTableGuildRaidData& row) {
+List<Ref<GuildRaidEnemyProto>> BossParty(const Reading& call, const KeTableGuildRaidData& row) {
   List<Ref<GuildRaidEnemyProto>> enemies;
   for (const Fighter& fighter : LineUp(call.tables, row.BtlSet)) {
     const float life = std::floor(fighter.entry->life * kBossLifeFactor);
@@ -129,7 +129,7 @@ List<Ref<GuildRaidEnemyProto>> BossParty(const Call& call, const KeTableGuildRai
 }
 
 // The boss party as it stands now.
-Side Wounded(const Call& call, const GuildRaidProto& raid, const KeTableGuildRaidData& row) {
+Side Wounded(const Reading& call, const GuildRaidProto& raid, const KeTableGuildRaidData& row) {
   Side side = LineUp(call.tables, row.BtlSet);
   for (int i = 0; i < side.Count() && i < raid.enemy_list.Count(); ++i) {
     side[i].entry->life = raid.enemy_list[i]->life;
@@ -175,7 +175,7 @@ void PayForTry(Call& call, GuildRaidProto& raid, int asked) {
   raid.extra_play_cnt = extra->Id;
 }
 
-int GuildMedalId(const Call& call) {
+int GuildMedalId(const Reading& call) {
   const auto medal = call.tables.ItemMat().Find([](const auto& row) { return row->Type == ItemMatType::GUILD_MEDAL; });
   return medal ? medal->Id : 0;
 }
@@ -213,7 +213,7 @@ void LetAMateOpen(Call& call) {
 
 }  // namespace
 
-KEST_HANDLE(GuildRaidInfoReq) {
+KEST_HANDLE_RECORDING(GuildRaidInfoReq) {
   RequireGuildMember(call);
   SettleRaid(call);
   res.guild_raid = Shown(call);
@@ -253,7 +253,7 @@ KEST_HANDLE(GuildRaidBattleStartReq) {
   res.item_change_list = call.TakeChanges();
 }
 
-KEST_HANDLE(GuildRaidRecordReq) {
+KEST_HANDLE_RECORDING(GuildRaidRecordReq) {
   RequireGuildMember(call);
   SettleRaid(call);
   const GuildRaidState& state = RaidState(call);
@@ -314,7 +314,7 @@ KEST_ON(Tick) {
 }
 
 // The hall's tag counts down the running one.
-KEST_AFTER(GuildInfoReq) {
+KEST_AFTER_RECORDING(GuildInfoReq) {
   if (!call.account.guild) return;
   SettleRaid(call);
   if (const auto raid = RaidState(call).raid; raid && !IsOver(call, *raid)) res.guild_raid_end_at = raid->end_at;

@@ -48,46 +48,46 @@ constexpr int kWeeklyScoreSpread = 4000;
 
 GuildWarState& WarState(Call& call) { return call.State<GuildWarState>(); }
 
-std::int64_t TurnStart(const Call& call, std::int64_t turn) {
+std::int64_t TurnStart(const Reading& call, std::int64_t turn) {
   return StartOfSchedules(call) + (turn - 1) * kTurnSeconds;
 }
 
-std::int64_t TurnAt(const Call& call) { return (call.now - StartOfSchedules(call)) / kTurnSeconds + 1; }
+std::int64_t TurnAt(const Reading& call) { return (call.now - StartOfSchedules(call)) / kTurnSeconds + 1; }
 
 // When that round of the turn is fought and the next one drawn.
-std::int64_t RoundEnd(const Call& call, std::int64_t turn, int round) {
+std::int64_t RoundEnd(const Reading& call, std::int64_t turn, int round) {
   return TurnStart(call, turn) + kReadySeconds + (round + 1) * kRoundSeconds;
 }
 
 // How many rounds of the turn have been fought by now.
-int RoundsFought(const Call& call, std::int64_t turn) {
+int RoundsFought(const Reading& call, std::int64_t turn) {
   int fought = 0;
   while (fought < kRoundCount && call.now >= RoundEnd(call, turn, fought)) ++fought;
   return fought;
 }
 
-std::int64_t OwnGuildIdx(const Call& call) { return call.account.guild ? call.account.guild->guild_idx : 0; }
+std::int64_t OwnGuildIdx(const Reading& call) { return call.account.guild ? call.account.guild->guild_idx : 0; }
 
 // Entries close as the first round is drawn; each later round is drawn as the one before it is fought.
-std::int64_t DrawnAt(const Call& call, std::int64_t turn, int round) {
+std::int64_t DrawnAt(const Reading& call, std::int64_t turn, int round) {
   return round == 0 ? TurnStart(call, turn) + kReadySeconds : RoundEnd(call, turn, round - 1);
 }
 
 // A round's line-ups are those of its draw: who joined her guild since then waits for the next round, and a guild
 // she made since the entries closed waits for the next tournament.
-bool WasInGuildAt(const Call& call, std::int64_t at) {
+bool WasInGuildAt(const Reading& call, std::int64_t at) {
   return call.account.guild_member && call.account.guild_member->join_date <= at;
 }
 
 // She fights with her tournament party, or her usual one until she has set it.
-List<Ref<CharProto>> OwnParty(const Call& call) {
+List<Ref<CharProto>> OwnParty(const Reading& call) {
   auto party = PartyOf(call, PartyType::PARTY_GUILD_WAR);
   return party.empty() ? PartyOf(call, PartyType::PARTY_NORMAL) : party;
 }
 
 // Everyone the tournament meets, the neighbours and the far guilds' people, read once for the request.
 struct World {
-  explicit World(const Call& call)
+  explicit World(const Reading& call)
       : near(SharedNeighbours(call)), far(SharedFarNeighbours(call)), guilds(BracketGuilds(call.tables, *near, *far)) {}
 
   const Neighbour* Person(std::int64_t idx) const {
@@ -312,7 +312,7 @@ void FightRounds(Call& call, const World& world, std::int64_t turn, List<Ref<Gui
 
 // Brings the tournament up to the server's clock.
 // The brackets name her guild as it is called now, after a rename too.
-void FollowOwnName(const Call& call, GuildWarState& state) {
+void FollowOwnName(const Reading& call, GuildWarState& state) {
   const std::int64_t own = OwnGuildIdx(call);
   if (own == 0) return;
   for (const auto* matches : {&state.matches, &state.previous}) {
@@ -374,7 +374,7 @@ std::optional<std::pair<std::int64_t, const List<Ref<GuildWarMatchProto>>*>> Rew
   return std::nullopt;
 }
 
-bool HasReward(const Call& call, const GuildWarState& state) {
+bool HasReward(const Reading& call, const GuildWarState& state) {
   const auto rewardable = Rewardable(state);
   if (!rewardable || state.rewarded_turn >= rewardable->first || OwnGuildIdx(call) == 0) return false;
   return PlacementOf(*rewardable->second, OwnGuildIdx(call)) != kNoPlacement;
@@ -400,14 +400,14 @@ Ref<GuildWarMatchProto> NeedMatch(Call& call, std::int64_t matchIdx) {
 }
 
 // The week's guild points: hers as they stand, the others' made up for the week.
-int WeeklyScore(const Call& call, const GuildProto& guild, std::int64_t turn) {
+int WeeklyScore(const Reading& call, const GuildProto& guild, std::int64_t turn) {
   if (guild.guild_idx == OwnGuildIdx(call)) return guild.guild_point;
   const auto dice = Mix(NeighbourSeed(call) ^ static_cast<std::uint64_t>(guild.guild_idx * 131 + turn));
   return guild.guild_point + static_cast<int>(dice % kWeeklyScoreSpread);
 }
 
 // The round to come of the turn, and when it begins.
-std::pair<Round, std::int64_t> NextRound(const Call& call, std::int64_t turn) {
+std::pair<Round, std::int64_t> NextRound(const Reading& call, std::int64_t turn) {
   const int fought = RoundsFought(call, turn);
   if (call.now < TurnStart(call, turn) + kReadySeconds) return {Round::Round32, TurnStart(call, turn) + kReadySeconds};
   if (fought < kRoundCount) {
@@ -417,7 +417,7 @@ std::pair<Round, std::int64_t> NextRound(const Call& call, std::int64_t turn) {
 }
 
 // The furthest round that her guild won in the latest tournament that it has won in.
-Round LastWinRound(const Call& call, const GuildWarState& state) {
+Round LastWinRound(const Reading& call, const GuildWarState& state) {
   const std::int64_t own = OwnGuildIdx(call);
   for (const auto* matches : {&state.matches, &state.previous}) {
     Round best = Round::None;
@@ -433,14 +433,14 @@ Round LastWinRound(const Call& call, const GuildWarState& state) {
 }  // namespace
 
 // The hall's tag counts down to the next round, and its flag shows her guild's last win.
-KEST_AFTER(GuildInfoReq) {
+KEST_AFTER_RECORDING(GuildInfoReq) {
   if (!call.account.guild) return;
   const GuildWarState& state = Advance(call, World(call));
   std::tie(res.guild_war_next_round_type, res.guild_war_next_round_time) = NextRound(call, state.turn_idx);
   res.last_guild_war_win_round_type = LastWinRound(call, state);
 }
 
-KEST_HANDLE(GuildWarInfoReq) {
+KEST_HANDLE_RECORDING(GuildWarInfoReq) {
   const World world(call);
   const GuildWarState& state = Advance(call, world);
   const std::int64_t turn = state.turn_idx;
@@ -456,7 +456,7 @@ KEST_HANDLE(GuildWarInfoReq) {
   res.reward = HasReward(call, state);
 }
 
-KEST_HANDLE(GuildWarPreviousInfoReq) { res.match_list = Advance(call, World(call)).previous; }
+KEST_HANDLE_RECORDING(GuildWarPreviousInfoReq) { res.match_list = Advance(call, World(call)).previous; }
 
 KEST_HANDLE(GuildWarRewardCollectReq) {
   GuildWarState& state = Advance(call, World(call));
@@ -505,7 +505,7 @@ KEST_HANDLE(GuildRankingWeeklyInfoReq) {
   res.turn_end_at = call.now < entryEnd ? entryEnd : TurnStart(call, turn + 1) + kReadySeconds;
 }
 
-KEST_HANDLE(GuildWarMemberInfoReq) { res.member_list = NeedGuild(call, World(call), req.guild_idx).members; }
+KEST_HANDLE_RECORDING(GuildWarMemberInfoReq) { res.member_list = NeedGuild(call, World(call), req.guild_idx).members; }
 
 KEST_HANDLE(GuildWarMemberUpdateReq) {
   RequireGuildStaff(call);

@@ -7,11 +7,11 @@ namespace {
 constexpr int kOrdinaryImage = 1;
 constexpr int kAlternateImage = 2;
 
-bool OwnsCompanion(const Call& call, int charId) {
+bool OwnsCompanion(const Reading& call, int charId) {
   return bool(FindBy(call.account.sub_char_info, &CharProto::char_id, charId));
 }
 
-bool Owns(const Call& call, int charId) {
+bool Owns(const Reading& call, int charId) {
   return OwnsCompanion(call, charId) || FindBy(call.account.main_chars, &CharProto::char_id, charId);
 }
 

@@ -18,12 +18,12 @@ constexpr std::int64_t kSecondsPerDropChance = 2 * kSecondsPerMinute;
 constexpr std::int64_t kFastBattleSeconds = 2 * kSecondsPerHour;
 
 // The first that has not been cleared, or the last.
-Ref<KeTableHuntData> CurrentStage(const Call& call) {
+Ref<KeTableHuntData> CurrentStage(const Reading& call) {
   const auto next = call.tables.Hunt()[call.user.hunt_id + 1];
   return next ? next : Need(call.tables.Hunt()[call.user.hunt_id], KTResult::BadMetaData);
 }
 
-Battle HuntBattle(const Call& call, const KeTableHuntData& stage, int lineUp) {
+Battle HuntBattle(const Reading& call, const KeTableHuntData& stage, int lineUp) {
   const int setId = stage.BtlSet[lineUp];
   return {.allies = PartySide(call, PartyOf(call, PartyType::PARTY_NORMAL), BattleType::NORMAL_BATTLE),
           .enemies = LineUp(call.tables, setId),
@@ -33,7 +33,7 @@ Battle HuntBattle(const Call& call, const KeTableHuntData& stage, int lineUp) {
 }
 
 // The trials have fixed seeds, so the figures change only when the party or the stage does.
-Ref<HuntStatisticsProto> Statistics(const Call& call, const KeTableHuntData& stage) {
+Ref<HuntStatisticsProto> Statistics(const Reading& call, const KeTableHuntData& stage) {
   int wins = 0;
   for (int i = 0; i < kTrialBattles; ++i) {
     Battle trial = HuntBattle(call, stage, i % stage.BtlSet.Count());
@@ -51,7 +51,7 @@ Ref<HuntStatisticsProto> Statistics(const Call& call, const KeTableHuntData& sta
 }
 
 // What stacks comes once, with its total.
-Rewards RollDrops(const Call& call, const KeTableHuntData& stage, std::int64_t seconds) {
+Rewards RollDrops(const Reading& call, const KeTableHuntData& stage, std::int64_t seconds) {
   const float chance = Random::Range(stage.RwdProMin, stage.RwdProMax);
   Rewards drops;
   for (std::int64_t time = kSecondsPerDropChance; time <= seconds; time += kSecondsPerDropChance) {

@@ -17,7 +17,7 @@ int NeedCount(int count) {
   return count;
 }
 
-int RuneMedalId(const Call& call) {
+int RuneMedalId(const Reading& call) {
   const auto medal = call.tables.ItemMat().Find([](const auto& row) { return row->Type == ItemMatType::RUNE_MEDAL; });
   return Need(medal, KTResult::BadMetaData)->Id;
 }
@@ -28,7 +28,7 @@ struct EquipPrice {
   std::int64_t medals = 0;
 };
 
-EquipPrice PriceOf(const Call& call, int equipId) {
+EquipPrice PriceOf(const Reading& call, int equipId) {
   const auto row = Need(call.tables.ItemEquip()[equipId], KTResult::BadEquipMetaId);
   const auto grade = Need(call.tables.ItemEquipGrade()[row->Grade], KTResult::BadMetaData);
   const auto level = Need(call.tables.ItemEquipLv()[row->Lv], KTResult::BadMetaData);
@@ -55,7 +55,7 @@ void DecomposeCharPieces(Call& call, int pieceId, int count) {
   Grant(call, RwdType::Material, rule->CostItem, std::int64_t{rule->RwdTicketCnt} * count);
 }
 
-Ref<KeTableItemMatData> NeedBox(const Call& call, int materialId, ItemMatType type) {
+Ref<KeTableItemMatData> NeedBox(const Reading& call, int materialId, ItemMatType type) {
   const auto row = Need(call.tables.ItemMat()[materialId], KTResult::BadMaterialMetaId);
   Require(row->Type == type && !row->Param.empty(), KTResult::BadType);
   return row;

@@ -11,13 +11,13 @@
 namespace kest::server {
 namespace {
 
-Ref<KeTableJobTypeData> NeedJobType(const Call& call, JobType type) {
+Ref<KeTableJobTypeData> NeedJobType(const Reading& call, JobType type) {
   const auto row = call.tables.JobType()[static_cast<int>(type)];
   Require(row && !row->Job.empty(), KTResult::KTR_INVALID_JOB_TYPE);
   return row;
 }
 
-Ref<CharProto> MainCharOf(const Call& call, JobType type) {
+Ref<CharProto> MainCharOf(const Reading& call, JobType type) {
   const auto row = call.tables.Character().Find([&](const auto& candidate) {
     return candidate->Type == CharType::CT_CHAR_MAIN && candidate->JobType == static_cast<int>(type);
   });
@@ -25,7 +25,7 @@ Ref<CharProto> MainCharOf(const Call& call, JobType type) {
 }
 
 // The VIP level that opening one more job type asks for, read from the Job row numbered like the job type.
-int RequiredVip(const Call& call, JobType type) {
+int RequiredVip(const Reading& call, JobType type) {
   const auto row = call.tables.Job()[static_cast<int>(type)];
   const int index = call.account.main_job_list.Count() - 1;
   return row && row->ReqVip.HasIndex(index) ? row->ReqVip[index] : 0;

@@ -31,23 +31,23 @@ constexpr int kKeptBattles = 60;
 
 LandWarState& LandState(Call& call) { return call.State<LandWarState>(); }
 
-std::int64_t MyGuild(const Call& call) { return call.account.guild ? call.account.guild->guild_idx : 0; }
+std::int64_t MyGuild(const Reading& call) { return call.account.guild ? call.account.guild->guild_idx : 0; }
 
-std::string MyGuildName(const Call& call) { return call.account.guild ? call.account.guild->guild_name : ""; }
+std::string MyGuildName(const Reading& call) { return call.account.guild ? call.account.guild->guild_name : ""; }
 
-std::string GuildName(const Call& call, std::int64_t guildIdx) {
+std::string GuildName(const Reading& call, std::int64_t guildIdx) {
   if (guildIdx == 0) return "";
   if (guildIdx == MyGuild(call)) return MyGuildName(call);
   const auto guild = FindNeighbourGuild(call, guildIdx);
   return guild ? guild->guild->guild_name : "";
 }
 
-bool IsRunning(const Call& call, const LandWarLandProto& land) {
+bool IsRunning(const Reading& call, const LandWarLandProto& land) {
   return land.attack_guild_idx != 0 && land.attack_end_time > call.now;
 }
 
 // The neighbours' guilds hold the rim but for a few lands, and the middle.
-List<Ref<LandWarLandProto>> FirstLands(const Call& call) {
+List<Ref<LandWarLandProto>> FirstLands(const Reading& call) {
   const auto guilds = NeighbourGuilds(call);
   constexpr std::array kEmpty{6, 8};
   List<Ref<LandWarLandProto>> lands;
@@ -133,7 +133,7 @@ bool IsNearlyDown(const List<Ref<LandWarBattleCharProto>>& lives) {
   return whole > 0 && left <= kCloseShare * whole;
 }
 
-std::optional<Neighbour> Member(const Call& call, std::int64_t memberIdx) { return FindNeighbour(call, memberIdx); }
+std::optional<Neighbour> Member(const Reading& call, std::int64_t memberIdx) { return FindNeighbour(call, memberIdx); }
 
 Ref<LandWarDefender> DefenderOf(const KeTableSet& tables, const Neighbour& neighbour) {
   return Share(LandWarDefender{.member_idx = neighbour.user_idx,
@@ -143,7 +143,7 @@ Ref<LandWarDefender> DefenderOf(const KeTableSet& tables, const Neighbour& neigh
                                .chars = WholeLives(NeighbourSide(tables, neighbour, BattleType::LAND_WAR_BATTLE))});
 }
 
-Ref<LandWarDefender> SelfAsDefender(const Call& call) {
+Ref<LandWarDefender> SelfAsDefender(const Reading& call) {
   const auto party = PartyOf(call, PartyType::PARTY_LAND_WAR_DEFENSE);
   if (party.empty()) return nullptr;
   return Share(LandWarDefender{.member_idx = call.user.user_idx,
@@ -323,7 +323,7 @@ void PushLands(Call& call, const List<Ref<LandWarLandProto>>& lands) {
   call.Push(ChannelServerProtocol::LAND_WAR_LAND_NOTI_ID, LandWarLandNoti{lands});
 }
 
-void RequireBattleRound(const Call& call) {
+void RequireBattleRound(const Reading& call) {
   Require(LandWarRoundAt(call, call.now).type == LandWarRoundType::LAND_WAR_BATTLE,
           KTResult::KTR_LAND_WAR_BAD_ROUND_TYPE);
 }
@@ -456,7 +456,7 @@ void Blows(Call& call, List<Ref<LandWarLandProto>>& changed) {
 }
 
 // The battle round before the one now, or none when the calendar has no rounds.
-std::optional<LandWarRound> LastBattleRound(const Call& call) {
+std::optional<LandWarRound> LastBattleRound(const Reading& call) {
   LandWarRound round = LandWarRoundAt(call, call.now);
   for (int i = 0; i < 2; ++i) {
     round = LandWarRoundAt(call, round.start - 1);
@@ -532,7 +532,7 @@ Ref<LandWarLandProto> DeclareWar(Call& call, int landIdx) {
   return land;
 }
 
-KEST_HANDLE(LandWarInfoReq) {
+KEST_HANDLE_RECORDING(LandWarInfoReq) {
   Settle(call);
   const auto& state = LandState(call);
   const LandWarRound round = LandWarRoundAt(call, call.now);
@@ -617,7 +617,7 @@ LandWarBattleStartRes AttackDefender(Call& call, const LandWarBattleStartReq& re
 
 KEST_HANDLE(LandWarBattleStartReq) { res = AttackDefender(call, req); }
 
-KEST_HANDLE(LandWarRecordReq) {
+KEST_HANDLE_RECORDING(LandWarRecordReq) {
   Settle(call);
   res.record_list = LandState(call).records;
   std::ranges::reverse(res.record_list);
@@ -694,7 +694,7 @@ KEST_ON(DemoAccount) {
 }
 
 // The hall's building shows the grade of the land that her guild took last.
-KEST_AFTER(GuildInfoReq) {
+KEST_AFTER_RECORDING(GuildInfoReq) {
   if (call.account.guild) res.last_land_war_grade = LandState(call).last_grade;
 }
 

@@ -12,7 +12,7 @@
 namespace kest::server {
 namespace {
 
-void SetLandWarRound(const Call& call, UserLoginRes& res) {
+void SetLandWarRound(const Reading& call, UserLoginRes& res) {
   const LandWarRound round = LandWarRoundAt(call, call.now);
   res.land_war_current_round_type = round.type;
   res.land_war_current_round_time = round.end;

@@ -12,7 +12,7 @@ Ref<RwdItemProto> Item(RwdType type, int id, std::int64_t count) { return Share(
 
 }  // namespace
 
-KEST_HANDLE(MailInfoReq) {
+KEST_HANDLE_RECORDING(MailInfoReq) {
   std::erase_if(call.account.mail_list, [&](const auto& mail) { return mail->expire_at < call.now; });
   res.mail_list = call.account.mail_list;
 }

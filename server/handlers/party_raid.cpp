@@ -20,14 +20,14 @@ constexpr std::int64_t kPartnerSeconds = 3;
 constexpr std::int64_t kInviteInterval = 30 * kSecondsPerMinute;
 constexpr int kInviterStep = 11;
 
-Side RaidParty(const Call& call) {
+Side RaidParty(const Reading& call) {
   return PartySide(call, PartyOf(call, PartyType::PARTY_RAID), BattleType::PARTY_RAID_BATTLE);
 }
 
-Ref<KeTablePartyRaidData> NeedRaid(const Call& call, int metaId) { return Need(call.tables.PartyRaid()[metaId]); }
+Ref<KeTablePartyRaidData> NeedRaid(const Reading& call, int metaId) { return Need(call.tables.PartyRaid()[metaId]); }
 
 // The raid's fight against its boss's party, as a room or alone.
-Ref<BattleStartProto> FightRaid(const Call& call, const KeTablePartyRaidData& raid, Side allies) {
+Ref<BattleStartProto> FightRaid(const Reading& call, const KeTablePartyRaidData& raid, Side allies) {
   return Fight(call.tables, {.type = BattleType::PARTY_RAID_BATTLE,
                              .allies = std::move(allies),
                              .enemies = LineUp(call.tables, raid.BtlSet),
@@ -43,6 +43,7 @@ void RequireReady(Call& call, const KeTablePartyRaidData& raid) {
 }
 
 Ref<PartyRaidRoom>& Room(Call& call) { return call.State<PartyRaidState>().room; }
+const Ref<PartyRaidRoom>& Room(const Reading& call) { return call.State<PartyRaidState>().room; }
 
 Ref<PartyRaidWaitMemberProto> WaitMember(const Neighbour& partner, std::int64_t waitEnd) {
   return Share(PartyRaidWaitMemberProto{.user_idx = partner.user_idx,
@@ -54,7 +55,7 @@ Ref<PartyRaidWaitMemberProto> WaitMember(const Neighbour& partner, std::int64_t 
 }
 
 // The neighbours who may join her: the same ones for a raid, strong enough for it, none twice.
-std::optional<Neighbour> NextPartner(const Call& call, const PartyRaidRoom& room) {
+std::optional<Neighbour> NextPartner(const Reading& call, const PartyRaidRoom& room) {
   const auto raid = call.tables.PartyRaid()[room.meta_id];
   const auto neighbours = Neighbours(call);
   if (!raid || neighbours.empty()) return std::nullopt;

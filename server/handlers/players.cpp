@@ -16,11 +16,11 @@
 namespace kest::server {
 namespace {
 
-bool IsSelf(const Call& call, std::int64_t userIdx) { return userIdx == call.user.user_idx; }
+bool IsSelf(const Reading& call, std::int64_t userIdx) { return userIdx == call.user.user_idx; }
 
 template <class Response>
-void Fill(Response& res, PartyDetail detail) {
-  res.char_list = std::move(detail.chars);
+void Fill(Response& res, const PartyDetail& detail) {
+  res.char_list = detail.AnsweredChars();
   res.equip_list = detail.AnsweredEquips();
   res.lv = detail.lv;
   res.main_job = detail.mainJob;
@@ -30,7 +30,7 @@ void Fill(Response& res, PartyDetail detail) {
 
 // The characters of a party as a preview lists them.
 template <class Response>
-void FillSimple(const Call& call, Response& res, const PartyDetail& detail) {
+void FillSimple(const Reading& call, Response& res, const PartyDetail& detail) {
   res.lv = detail.lv;
   for (const auto& member : detail.chars) {
     const auto row = call.tables.Character()[member->char_id];
@@ -43,11 +43,11 @@ void FillSimple(const Call& call, Response& res, const PartyDetail& detail) {
 }
 
 // She fights the tournament with her usual party until she sets one for it.
-PartyType GuildWarParty(const Call& call) {
+PartyType GuildWarParty(const Reading& call) {
   return PartyOf(call, PartyType::PARTY_GUILD_WAR).empty() ? PartyType::PARTY_NORMAL : PartyType::PARTY_GUILD_WAR;
 }
 
-std::string OwnGuildName(const Call& call) { return call.account.guild ? call.account.guild->guild_name : ""; }
+std::string OwnGuildName(const Reading& call) { return call.account.guild ? call.account.guild->guild_name : ""; }
 
 JobType JobOfRanking(JobRankingType type) {
   switch (type) {
@@ -98,8 +98,8 @@ KEST_HANDLE(LandWarPartyInfoReq) {
 
 // Its answer spells the avatar's field otherwise, so it is filled by hand.
 KEST_HANDLE(LandWarPartyDetailReq) {
-  PartyDetail detail = DetailOf(call, req.member_idx, PartyType::PARTY_LAND_WAR_DEFENSE);
-  res.char_list = std::move(detail.chars);
+  const PartyDetail detail = DetailOf(call, req.member_idx, PartyType::PARTY_LAND_WAR_DEFENSE);
+  res.char_list = detail.AnsweredChars();
   res.equip_list = detail.AnsweredEquips();
   res.lv = detail.lv;
   res.main_job = detail.mainJob;

@@ -43,7 +43,7 @@ void ChargeRename(Call& call, ItemMatType ticketType, bool useTicket) {
   Charge(call, CostType::Material, 1, tickets.back()->Id);
 }
 
-bool MayWear(const Call& call, const KeTablePortraitData& portrait) {
+bool MayWear(const Reading& call, const KeTablePortraitData& portrait) {
   const auto hasChar = [&](const Ref<CharProto>& owned) { return owned->char_id == portrait.Char; };
   return std::ranges::any_of(call.account.main_chars, hasChar) ||
          std::ranges::any_of(call.account.sub_char_info, hasChar);

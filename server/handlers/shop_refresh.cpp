@@ -15,7 +15,7 @@ void Answer(Call& call, int refreshId, Response& res) {
 
 }  // namespace
 
-KEST_HANDLE(ShopRefreshInfoReq) { Answer(call, req.refresh_id, res); }
+KEST_HANDLE_RECORDING(ShopRefreshInfoReq) { Answer(call, req.refresh_id, res); }
 
 KEST_HANDLE(ShopRefreshRenewReq) {
   RenewRefreshShop(call, req.refresh_id);

@@ -64,7 +64,7 @@ std::optional<int> PayPackage(Call& call, const StorePurchase& purchase) {
 }
 
 // When the pass bought last runs out: midnight after its last day, in the base time zone.
-std::int64_t PassEndsAt(const Call& call, const ShopPeriodProto& pass, int days) {
+std::int64_t PassEndsAt(const Reading& call, const ShopPeriodProto& pass, int days) {
   const std::int64_t start = pass.next_start_at != 0 ? pass.next_start_at : pass.start_at;
   return call.StartOfDay(start) + days * kSecondsPerDay;
 }

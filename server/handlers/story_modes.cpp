@@ -11,12 +11,12 @@ namespace kest::server {
 namespace {
 
 // The stories of a group are cleared in the order of their ids.
-bool IsNextInGroup(const Call& call, const KeTableStoryModeData& story, int clearedUpTo) {
+bool IsNextInGroup(const Reading& call, const KeTableStoryModeData& story, int clearedUpTo) {
   const auto before = call.tables.StoryMode()[story.Id - 1];
   return !before || before->Group != story.Group || clearedUpTo >= before->Id;
 }
 
-bool HasAllMembers(const Call& call, int relationId) {
+bool HasAllMembers(const Reading& call, int relationId) {
   for (const auto& member : call.tables.RelationChar()) {
     if (member->Relation == relationId && !FindChar(call, member->Char)) return false;
   }

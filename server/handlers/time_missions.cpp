@@ -91,7 +91,7 @@ KEST_ON(Progress) {
   }
 }
 
-KEST_AFTER(HomeInfoReq) {
+KEST_AFTER_RECORDING(HomeInfoReq) {
   res.new_mark_info->is_time_mission = std::ranges::any_of(
       call.account.time_mission_data_list, [&](const auto& mission) { return IsRewardable(call, *mission); });
 }

@@ -15,7 +15,7 @@ constexpr int kTowerTurns = 15;
 // How far a neighbour has climbed.
 constexpr int kLevelsPerFloor = 6;
 
-Side TowerParty(const Call& call) {
+Side TowerParty(const Reading& call) {
   return PartySide(call, PartyOf(call, PartyType::PARTY_TRIAL_TOWER), BattleType::TRIAL_TOWER_BATTLE);
 }
 

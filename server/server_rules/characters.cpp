@@ -13,7 +13,7 @@
 namespace kest::server {
 namespace {
 
-int MainCharId(const Call& call, JobType type) {
+int MainCharId(const Reading& call, JobType type) {
   const auto row = call.tables.Character().Find([&](const auto& candidate) {
     return candidate->Type == CharType::CT_CHAR_MAIN && candidate->JobType == static_cast<int>(type);
   });
@@ -25,7 +25,7 @@ bool Reaches(int value, const List<int>& required, int index) {
   return !required.HasIndex(index) || value >= required[index];
 }
 
-void OpenSkills(const Call& call, CharProto& character) {
+void OpenSkills(const Reading& call, CharProto& character) {
   const auto row = call.tables.Character()[character.char_id];
   const auto set = call.tables.SklSet()[row->SklActSet];
   if (!set) return;
@@ -58,7 +58,7 @@ void OpenSkills(const Call& call, CharProto& character) {
   }
 }
 
-void Refresh(const Call& call, CharProto& character) {
+void Refresh(const Reading& call, CharProto& character) {
   // A saved character may have left the tables since.
   if (!call.tables.Character().Has(character.char_id)) return;
   OpenSkills(call, character);
@@ -75,25 +75,25 @@ Ref<CharProto> AddChar(Call& call, List<Ref<CharProto>>& list, int charId) {
 
 }  // namespace
 
-Ref<CharProto> MainChar(const Call& call) { return NeedChar(call, MainCharId(call, call.user.main_job_type)); }
+Ref<CharProto> MainChar(const Reading& call) { return NeedChar(call, MainCharId(call, call.user.main_job_type)); }
 
-Ref<CharProto> FindChar(const Call& call, int charId) {
+Ref<CharProto> FindChar(const Reading& call, int charId) {
   const auto main = FindBy(call.account.main_chars, &CharProto::char_id, charId);
   return main ? main : FindBy(call.account.sub_char_info, &CharProto::char_id, charId);
 }
 
-Ref<CharProto> NeedChar(const Call& call, int charId) {
+Ref<CharProto> NeedChar(const Reading& call, int charId) {
   return Need(FindChar(call, charId), KTResult::KTR_INVALID_CHAR_ID);
 }
 
-int JobOf(const Call& call, int charId) {
+int JobOf(const Reading& call, int charId) {
   const auto row = call.tables.Character()[charId];
   if (!row || row->Type != CharType::CT_CHAR_MAIN) return 0;
   const auto job = FindBy(call.account.main_job_list, &JobProto::job_type, static_cast<JobType>(row->JobType));
   return job ? job->job : 0;
 }
 
-bool IsAtJob(const Call& call, int charId) {
+bool IsAtJob(const Reading& call, int charId) {
   return std::ranges::any_of(call.account.alba_list,
                              [&](const auto& job) { return job->is_run && job->char_id_list.Contains(charId); });
 }
@@ -150,7 +150,7 @@ List<Ref<CharProto>> StrongestFirst(List<Ref<CharProto>> heroes) {
 
 }  // namespace
 
-List<Ref<CharProto>> PartyOf(const Call& call, PartyType type) {
+List<Ref<CharProto>> PartyOf(const Reading& call, PartyType type) {
   List<Ref<CharProto>> members;
   const auto party = FindBy(call.account.party_info, &PartyProto::party_type, type);
   // A party she never set is shown to her as herself and her strongest in the open slots: that is who fights.
@@ -171,7 +171,7 @@ List<Ref<CharProto>> PartyOf(const Call& call, PartyType type) {
   return members;
 }
 
-void RequireLineUp(const Call& call, const List<int>& charIds) {
+void RequireLineUp(const Reading& call, const List<int>& charIds) {
   const List<int> members = charIds.Where([](int id) { return id > 0; });
   Require(members.Count() <= OpenPartySlots(call), KTResult::BadCount);
   for (const int id : members) {
@@ -185,7 +185,7 @@ void SetParty(Call& call, PartyType type, const List<int>& charIds) {
   FindOrAdd(call.account.party_info, &PartyProto::party_type, type)->char_id_list = charIds;
 }
 
-int OpenPartySlots(const Call& call) {
+int OpenPartySlots(const Reading& call) {
   return 1 + call.tables.GetPartySlotReqLv().Where([&](int level) { return level <= call.user.lv; }).Count();
 }
 
@@ -216,7 +216,7 @@ std::int64_t BattlePoint(const List<Ref<CharProto>>& party) {
   return total;
 }
 
-std::int64_t PartyBattlePoint(const Call& call, PartyType type) {
+std::int64_t PartyBattlePoint(const Reading& call, PartyType type) {
   std::int64_t total = MainChar(call)->char_param->battle_point;
   const auto party = FindBy(call.account.party_info, &PartyProto::party_type, type);
   if (!party) return total;
@@ -230,7 +230,7 @@ int EducationTotal(const EduProto& edu) {
   return edu.affection + edu.charm + edu.harmony + edu.emotion + edu.writing + edu.grace;
 }
 
-Ref<CharParamProto> PreviewParams(const Call& call, CharProto character) {
+Ref<CharParamProto> PreviewParams(const Reading& call, CharProto character) {
   Refresh(call, character);
   return character.char_param;
 }

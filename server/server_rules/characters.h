@@ -5,15 +5,15 @@
 namespace kest::server {
 
 // In her current job.
-Ref<CharProto> MainChar(const Call& call);
+Ref<CharProto> MainChar(const Reading& call);
 // A sub-character, or the main character in any opened job. FindChar gives null where NeedChar refuses.
-Ref<CharProto> FindChar(const Call& call, int charId);
-Ref<CharProto> NeedChar(const Call& call, int charId);
+Ref<CharProto> FindChar(const Reading& call, int charId);
+Ref<CharProto> NeedChar(const Reading& call, int charId);
 // The Job row that the main character has reached with that id; 0 for anyone else.
-int JobOf(const Call& call, int charId);
+int JobOf(const Reading& call, int charId);
 
 // Away at a part-time job that still runs or waits to be collected.
-bool IsAtJob(const Call& call, int charId);
+bool IsAtJob(const Reading& call, int charId);
 
 // Both refuse what the player already has.
 Ref<CharProto> AddSubChar(Call& call, int charId);
@@ -25,18 +25,18 @@ void TakeOff(Call& call, const Ref<EquipProto>& equip);
 
 // The members in slot order. A party never saved is her and her strongest in the open slots, as her party screen
 // shows it, but for the wars, which are planned apart; one saved empty is the main character alone.
-List<Ref<CharProto>> PartyOf(const Call& call, PartyType type);
+List<Ref<CharProto>> PartyOf(const Reading& call, PartyType type);
 // Both refuse members that are not owned or named twice, and more than the level has slots for.
-void RequireLineUp(const Call& call, const List<int>& charIds);
+void RequireLineUp(const Reading& call, const List<int>& charIds);
 void SetParty(Call& call, PartyType type, const List<int>& charIds);
-int OpenPartySlots(const Call& call);
+int OpenPartySlots(const Reading& call);
 // Each saved party gives the slots opened since there were `slotsBefore` to her strongest heroes not in it yet and
 // not away at a job; the parties that changed.
 List<Ref<PartyProto>> FillOpenedSlots(Call& call, int slotsBefore);
 std::int64_t BattlePoint(const List<Ref<CharProto>>& party);
 // Her own power in that party, as her header shows it: the main character always, whether or not the list holds her,
 // and each of her sub-characters that the list holds. A neighbour's party is counted by BattlePoint.
-std::int64_t PartyBattlePoint(const Call& call, PartyType type);
+std::int64_t PartyBattlePoint(const Reading& call, PartyType type);
 // The levels of all her educations together.
 int EducationTotal(const EduProto& edu);
 
@@ -44,6 +44,6 @@ int EducationTotal(const EduProto& edu);
 // that was put into the response goes out up to date; call it only to read the new stats sooner.
 void RefreshCharacters(Call& call);
 // The stats that a changed copy of a character would have, with the skills that it would have opened.
-Ref<CharParamProto> PreviewParams(const Call& call, CharProto character);
+Ref<CharParamProto> PreviewParams(const Reading& call, CharProto character);
 
 }  // namespace kest::server

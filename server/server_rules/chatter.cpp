@@ -265,7 +265,7 @@ std::vector<int> OrderOf(int count, std::uint64_t seed) {
   return order;
 }
 
-DayPart DayPartAt(const Call& call, std::int64_t at) {
+DayPart DayPartAt(const Reading& call, std::int64_t at) {
   const std::int64_t hour = ((at + call.constants.BaseTimeZone * kSecondsPerHour) % kSecondsPerDay + kSecondsPerDay) %
                             kSecondsPerDay / kSecondsPerHour;
   if (hour >= kMorningFrom && hour < kAfternoonFrom) return DayPart::Morning;
@@ -274,7 +274,7 @@ DayPart DayPartAt(const Call& call, std::int64_t at) {
   return DayPart::Night;
 }
 
-bool SuitsTheTime(const Call& call, const ChatterLine& line, std::int64_t at) {
+bool SuitsTheTime(const Reading& call, const ChatterLine& line, std::int64_t at) {
   if (line.when != DayPart::Any && line.when != DayPartAt(call, at)) return false;
   if (line.days == WeekPart::Any) return true;
   const int sinceSunday = DateTime::FromUnixSeconds(at).AddHours(call.constants.BaseTimeZone).DayOfWeek();
@@ -475,7 +475,7 @@ std::int64_t AnswerAt(std::int64_t after, std::uint64_t dice) {
   return after + kAnswerDelay + static_cast<std::int64_t>(Mix(dice) % static_cast<std::uint64_t>(kAnswerSpread));
 }
 
-ChatMessageNoti HerLine(const Call& call, const ChatHeard& heard) {
+ChatMessageNoti HerLine(const Reading& call, const ChatHeard& heard) {
   return {.chat_message_type = heard.channel,
           .chat_message = heard.text,
           .speech_bubble_id = heard.speech_bubble_id,
@@ -497,7 +497,7 @@ constexpr std::size_t kBytesPerCharacter = 3;
 // What a channel holds beside what it shows: the neighbours' lines of the hour.
 constexpr int kKeptPerShown = 4;
 
-int LongestLine(const Call& call) {
+int LongestLine(const Reading& call) {
   const int longest = call.constants.ChatMaxStringCnt;
   return longest > 0 ? longest : kLongestUnboundedLine;
 }
@@ -516,7 +516,7 @@ std::string_view TypedText(std::string_view line) {
 
 }  // namespace
 
-void RequireSayable(const Call& call, const ChatHeard& heard) {
+void RequireSayable(const Reading& call, const ChatHeard& heard) {
   using enum ChatMessageType;
   Require(heard.channel == ServerChat || heard.channel == GuildChat, KTResult::BadType);
   Require(!heard.text.empty() && Utf16Length(TypedText(heard.text)) <= LongestLine(call), KTResult::BadParameter);
@@ -527,9 +527,9 @@ void RequireSayable(const Call& call, const ChatHeard& heard) {
   }
 }
 
-int KeptLineCount(const Call& call) { return std::max(call.constants.Chat_LineMax_Open, 1); }
+int KeptLineCount(const Reading& call) { return std::max(call.constants.Chat_LineMax_Open, 1); }
 
-void Keep(const Call& call, List<Ref<ChatMessageNoti>>& said, Ref<ChatMessageNoti> line) {
+void Keep(const Reading& call, List<Ref<ChatMessageNoti>>& said, Ref<ChatMessageNoti> line) {
   said.push_back(std::move(line));
   const int shown = KeptLineCount(call);
   // Of the lines before those shown, the neighbours' of the last hour stay, so that nobody says again what was said in
@@ -551,7 +551,7 @@ void Keep(const Call& call, List<Ref<ChatMessageNoti>>& said, Ref<ChatMessageNot
   said.erase(said.begin(), first);
 }
 
-std::int64_t NotTheAnswerer(const Call& call, const List<Ref<ChatMessageNoti>>& due,
+std::int64_t NotTheAnswerer(const Reading& call, const List<Ref<ChatMessageNoti>>& due,
                             const List<Ref<ChatMessageNoti>>& said) {
   const auto latest = [&](const List<Ref<ChatMessageNoti>>& lines) {
     Ref<ChatMessageNoti> last;

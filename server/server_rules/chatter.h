@@ -26,9 +26,9 @@ std::uint64_t ChatterSeed(Call& call);
 // The numbers from 0 to `count` in an order of the dice's, the same for the same dice.
 std::vector<int> OrderOf(int count, std::uint64_t seed);
 
-DayPart DayPartAt(const Call& call, std::int64_t at);
+DayPart DayPartAt(const Reading& call, std::int64_t at);
 // Whether the line may be said at that time: in its part of the day, on its days of the week.
-bool SuitsTheTime(const Call& call, const ChatterLine& line, std::int64_t at);
+bool SuitsTheTime(const Reading& call, const ChatterLine& line, std::int64_t at);
 
 // The index of the next of these lines, in an order of the account's own, that suits the part of the day, and
 // `position` past it. Every line comes once before any comes again. None when no line suits.
@@ -91,24 +91,24 @@ constexpr int kMostChatterAtOnce = 3;
 std::int64_t AnswerAt(std::int64_t after, std::uint64_t dice);
 
 // Her own line as the channel carries it.
-ChatMessageNoti HerLine(const Call& call, const ChatHeard& heard);
+ChatMessageNoti HerLine(const Reading& call, const ChatHeard& heard);
 
 // What the chat window lets her say, whichever way a line comes: on a channel, some text no longer than the chat
 // allows, with an emoticon after it or not; on the server channel, at her level; on the guild's, in a guild.
-void RequireSayable(const Call& call, const ChatHeard& heard);
+void RequireSayable(const Reading& call, const ChatHeard& heard);
 
 // How many of a channel's last lines are kept: as many as the open chat shows.
-int KeptLineCount(const Call& call);
+int KeptLineCount(const Reading& call);
 // The line joins the channel's last lines, `said`. Of those before the last KeptLineCount, only the neighbours' of
 // the last hour stay; and the channel never holds more than a few times what it shows, of the longest lines.
-void Keep(const Call& call, List<Ref<ChatMessageNoti>>& said, Ref<ChatMessageNoti> line);
+void Keep(const Reading& call, List<Ref<ChatMessageNoti>>& said, Ref<ChatMessageNoti> line);
 // Pushes the lines whose time has come, in order, keeps them in `said`, and leaves the rest due; their speakers are
 // seen then. Of many due at once, after a long absence, only the last few are told.
 void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, List<Ref<ChatMessageNoti>>& said);
 // Who should not answer her now on a channel with those lines due and said: one about to say something, who would
 // answer twice in a row, and otherwise the one whose line is the channel's last when it asks something, who waits
 // for another's answer. 0 for none.
-std::int64_t NotTheAnswerer(const Call& call, const List<Ref<ChatMessageNoti>>& due,
+std::int64_t NotTheAnswerer(const Reading& call, const List<Ref<ChatMessageNoti>>& due,
                             const List<Ref<ChatMessageNoti>>& said);
 // Tells the channel's last KeptLineCount lines again, oldest first, as to a client that has just come.
 void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said);

@@ -6,7 +6,7 @@
 namespace kest::server {
 
 // Who wears the piece, or null while it is in the bag.
-inline Ref<CharProto> WearerOf(const Call& call, const EquipProto& equip) {
+inline Ref<CharProto> WearerOf(const Reading& call, const EquipProto& equip) {
   return equip.equip_char_id != 0 ? FindChar(call, equip.equip_char_id) : nullptr;
 }
 

@@ -15,14 +15,14 @@ inline constexpr std::int64_t kEventRunSeconds = 14 * kSecondsPerDay;
 inline constexpr std::int64_t kEventCycleSeconds = kEventRunSeconds + 2 * kSecondsPerDay;
 
 // Those running now; none while they rest.
-List<Ref<EventMainDataProto>> RunningEvents(const Call& call);
+List<Ref<EventMainDataProto>> RunningEvents(const Reading& call);
 // When the running round of events began, or 0 while they rest.
-std::int64_t EventRoundStart(const Call& call);
+std::int64_t EventRoundStart(const Reading& call);
 // Refuse with BadTime when no running event has that exchange shop, or that wheel.
-Ref<EventMainDataProto> NeedEventWithShop(const Call& call, int shopId);
-Ref<EventMainDataProto> NeedEventWithRoulette(const Call& call, int rouletteId);
-Ref<EventMainDataProto> NeedEventWithDungeon(const Call& call, int menuId);
+Ref<EventMainDataProto> NeedEventWithShop(const Reading& call, int shopId);
+Ref<EventMainDataProto> NeedEventWithRoulette(const Reading& call, int rouletteId);
+Ref<EventMainDataProto> NeedEventWithDungeon(const Reading& call, int menuId);
 // The same, null where NeedEventWithDungeon refuses.
-Ref<EventMainDataProto> FindEventWithDungeon(const Call& call, int menuId);
+Ref<EventMainDataProto> FindEventWithDungeon(const Reading& call, int menuId);
 
 }  // namespace kest::server

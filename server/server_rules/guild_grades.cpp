@@ -7,11 +7,11 @@
 
 namespace kest::server {
 
-GuildGradeType OwnGuildGrade(const Call& call) {
+GuildGradeType OwnGuildGrade(const Reading& call) {
   return call.account.guild_member ? call.account.guild_member->member_grade : GuildGradeType::GUILD_GRADE_NONE;
 }
 
-bool IsGuildStaff(const Call& call) {
+bool IsGuildStaff(const Reading& call) {
   const GuildGradeType grade = OwnGuildGrade(call);
   return grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
 }
@@ -52,11 +52,11 @@ Ref<GuildMemberProto> StaffMateToOpen(Call& call, std::int64_t dueAt) {
   return staff != mates.end() ? *staff : nullptr;
 }
 
-void RequireGuildMember(const Call& call) {
+void RequireGuildMember(const Reading& call) {
   Require(call.account.guild != nullptr, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
 }
 
-void RequireGuildStaff(const Call& call) {
+void RequireGuildStaff(const Reading& call) {
   RequireGuildMember(call);
   Require(IsGuildStaff(call), KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
 }

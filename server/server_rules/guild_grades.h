@@ -6,10 +6,10 @@
 namespace kest::server {
 
 // The player's grade in her guild; none outside one.
-GuildGradeType OwnGuildGrade(const Call& call);
+GuildGradeType OwnGuildGrade(const Reading& call);
 
 // The leader and the sub-leaders run the guild's contents.
-bool IsGuildStaff(const Call& call);
+bool IsGuildStaff(const Reading& call);
 
 // Whether one of her mates runs the guild's contents too, and so may open them on the server's clock.
 bool HasStaffMate(Call& call);
@@ -21,9 +21,9 @@ Ref<GuildMemberProto> StaffMateOnline(Call& call);
 Ref<GuildMemberProto> StaffMateToOpen(Call& call, std::int64_t dueAt);
 
 // Refuses a player who is in no guild.
-void RequireGuildMember(const Call& call);
+void RequireGuildMember(const Reading& call);
 
 // Refuses a player in no guild, and one who is not of its staff.
-void RequireGuildStaff(const Call& call);
+void RequireGuildStaff(const Reading& call);
 
 }  // namespace kest::server

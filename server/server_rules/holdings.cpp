@@ -36,7 +36,7 @@ struct StackKind {
   KTResult whenUnknown;
   KTResult whenShort;
 
-  int Count(const Call& call, int id) const {
+  int Count(const Reading& call, int id) const {
     const Ref<Stack> stack = FindBy(call.account.*list, key, id);
     return stack ? stack->count : 0;
   }
@@ -88,7 +88,7 @@ void Add(Call& call, RwdType type, int id, std::int64_t delta) {
   }
 }
 
-int TokenIdOf(const Call& call, TokenType type) { return call.tables.ItemToken().GetIdByType(type); }
+int TokenIdOf(const Reading& call, TokenType type) { return call.tables.ItemToken().GetIdByType(type); }
 
 void AddToken(Call& call, TokenType type, int delta) {
   if (delta != 0) kTokens.Add(call, call.tables.ItemToken(), call.tables.ItemToken().GetIdByType(type), delta);
@@ -96,7 +96,7 @@ void AddToken(Call& call, TokenType type, int delta) {
 
 }  // namespace
 
-std::int64_t CountOf(const Call& call, RwdType type, int id) {
+std::int64_t CountOf(const Reading& call, RwdType type, int id) {
   switch (type) {
     case RwdType::DiaFree: return call.user.dia_free;
     case RwdType::DiaPaid: return call.user.dia;
@@ -143,7 +143,7 @@ void Charge(Call& call, CostType type, std::int64_t amount, int materialId) {
   }
 }
 
-int TokenCount(const Call& call, TokenType type) {
+int TokenCount(const Reading& call, TokenType type) {
   return kTokens.Count(call, call.tables.ItemToken().GetIdByType(type));
 }
 
@@ -195,13 +195,13 @@ void RemoveEquip(Call& call, std::string_view idx) {
   call.AddChange({.equip_change_remove = Share(EquipChangeRemoveProto{equip->equip_idx})});
 }
 
-List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId) {
+List<Ref<EquipOptionProto>> RollEquipOptions(const Reading& call, int equipId) {
   const int grade = Need(call.tables.ItemEquip()[equipId], KTResult::BadEquipMetaId)->Grade;
   const int count = Need(call.tables.ItemEquipGrade()[grade], KTResult::BadMetaData)->MainStatNum;
   return RollEquipOptions(call, equipId, count, {});
 }
 
-List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId, int count,
+List<Ref<EquipOptionProto>> RollEquipOptions(const Reading& call, int equipId, int count,
                                              const List<Ref<EquipOptionProto>>& held) {
   using enum EquipOptType;
   const int grade = Need(call.tables.ItemEquip()[equipId], KTResult::BadEquipMetaId)->Grade;
@@ -217,12 +217,14 @@ List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId, int 
   return options;
 }
 
-bool HasEquipRoom(const Call& call, int count) {
+bool HasEquipRoom(const Reading& call, int count) {
   const int slots = Need(call.tables.InvenEquSlot()[call.user.equip_slot_id], KTResult::BadMetaData)->Slot;
   return call.EquipsInBag() + count <= slots;
 }
 
-void RequireEquipRoom(const Call& call, int count) { Require(HasEquipRoom(call, count), KTResult::NeedEquipInvenSlot); }
+void RequireEquipRoom(const Reading& call, int count) {
+  Require(HasEquipRoom(call, count), KTResult::NeedEquipInvenSlot);
+}
 
 List<Ref<GuildChangeBaseProto>> ChangeGuild(Call& call, int point, int crystal) {
   const Ref<GuildProto> guild = call.account.guild;

@@ -10,7 +10,7 @@ namespace kest::server {
 inline constexpr int kOptionValuePerGrade = 3;
 
 // `id` is ignored for currencies. Of equipment, the pieces of that row are counted.
-std::int64_t CountOf(const Call& call, RwdType type, int id = 0);
+std::int64_t CountOf(const Reading& call, RwdType type, int id = 0);
 // A holding that would overflow stops at its limit.
 void Grant(Call& call, RwdType type, int id, std::int64_t count);
 // Anything but equipment.
@@ -18,7 +18,7 @@ void Spend(Call& call, RwdType type, int id, std::int64_t count);
 // A price as the tables give it. The guild's crystal is charged with ChangeGuild, which has a change list of its own.
 void Charge(Call& call, CostType type, std::int64_t amount, int materialId = 0);
 
-int TokenCount(const Call& call, TokenType type);
+int TokenCount(const Reading& call, TokenType type);
 void GrantToken(Call& call, TokenType type, int count);
 void SpendToken(Call& call, TokenType type, int count = 1);
 // Tops every token up to its daily allowance. This makes no change, since the client does the same by itself.
@@ -35,13 +35,13 @@ void ReportEquip(Call& call, const Ref<EquipProto>& equip);
 // Refused while the piece is worn.
 void RemoveEquip(Call& call, std::string_view idx);
 // As many options as the piece's grade rolls, each of another kind.
-List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId);
+List<Ref<EquipOptionProto>> RollEquipOptions(const Reading& call, int equipId);
 // `count` options of kinds that `held` has not, or as many as there are such kinds.
-List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId, int count,
+List<Ref<EquipOptionProto>> RollEquipOptions(const Reading& call, int equipId, int count,
                                              const List<Ref<EquipOptionProto>>& held);
 // Grants never look at the bag's size: a handler that should, calls this first.
-void RequireEquipRoom(const Call& call, int count = 1);
-bool HasEquipRoom(const Call& call, int count = 1);
+void RequireEquipRoom(const Reading& call, int count = 1);
+bool HasEquipRoom(const Reading& call, int count = 1);
 
 // By signed amounts. Without a guild a gain comes to nothing, and a cost is refused.
 List<Ref<GuildChangeBaseProto>> ChangeGuild(Call& call, int point, int crystal = 0);

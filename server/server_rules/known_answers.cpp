@@ -81,7 +81,7 @@ std::string ListSince(const List<Ref<GuildHappening>>& happened, std::int64_t si
 }
 
 // A time in the server's time zone as a player says it: "today at 20:00", "on Thursday at 20:00".
-std::string WhenSaid(const Call& call, std::int64_t at) {
+std::string WhenSaid(const Reading& call, std::int64_t at) {
   static constexpr std::array<std::string_view, 7> kDays{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                          "Thursday", "Friday", "Saturday"};
   const auto local = [&](std::int64_t time) {
@@ -304,7 +304,7 @@ std::vector<std::string> DiamondAnswers(Call& call, const std::vector<std::strin
 }
 
 // Whether anyone but she spoke there after `since` and before `until`.
-bool ChattedSince(const Call& call, const List<Ref<ChatMessageNoti>>& said, std::int64_t since,
+bool ChattedSince(const Reading& call, const List<Ref<ChatMessageNoti>>& said, std::int64_t since,
                   std::int64_t until = std::numeric_limits<std::int64_t>::max()) {
   return std::ranges::any_of(said, [&](const auto& line) {
     return line->send_time > since && line->send_time < until && line->user_idx != call.user.user_idx;

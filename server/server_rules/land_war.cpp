@@ -12,7 +12,7 @@ const LandWarLand* FindLandWarLand(int idx) {
   return found == kLandWarMap.end() ? nullptr : &*found;
 }
 
-LandWarRound LandWarRoundAt(const Call& call, std::int64_t time) {
+LandWarRound LandWarRoundAt(const Reading& call, std::int64_t time) {
   const std::int64_t battle = std::int64_t{call.constants.LandWarBattleMinute} * kSecondsPerMinute;
   const std::int64_t ready = std::int64_t{call.constants.LandWarReadyMinute} * kSecondsPerMinute;
   if (battle <= 0 || ready <= 0) return {};

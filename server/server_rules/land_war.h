@@ -34,7 +34,7 @@ struct LandWarRound {
 };
 
 // Ready and battle rounds take turns from the start of the schedules, ready first.
-LandWarRound LandWarRoundAt(const Call& call, std::int64_t time);
+LandWarRound LandWarRoundAt(const Reading& call, std::int64_t time);
 
 // Her guild takes the land while it is empty, or else declares war on its holder, as its staff may in a battle
 // round. Refuses as LandWarAttackReq does. Gives the land.

@@ -66,7 +66,7 @@ void GrantVipExp(Call& call, int exp) {
 }
 
 // As the client works it out: the age of the last level reached that opens one.
-AgeType Age(const Call& call) {
+AgeType Age(const Reading& call) {
   AgeType age = AgeType::AGE_8;
   for (const auto& row : call.tables.UserLv()) {
     if (row->Id <= call.user.lv && row->OpenAge != 0) age = static_cast<AgeType>(row->OpenAge);
@@ -74,7 +74,7 @@ AgeType Age(const Call& call) {
   return age;
 }
 
-int AvatarFor(const Call& call, JobType type) {
+int AvatarFor(const Reading& call, JobType type) {
   const int age = static_cast<int>(Age(call));
   const auto fits = [&](const KeTableAvatarData& avatar) {
     return avatar.ReqAge == age && (avatar.ReqJobType == JobType{} || avatar.ReqJobType == type);
@@ -90,7 +90,7 @@ void WearAvatar(Call& call, int avatarId) {
   call.user.avatar_id = avatarId;
 }
 
-void RequireOpen(const Call& call, EContentsOpen content) {
+void RequireOpen(const Reading& call, EContentsOpen content) {
   const auto row = call.tables.ContentsOpen()[content];
   Require(!row || (call.user.lv >= row->Lv && call.user.hunt_id >= row->Stage), KTResult::KTR_NOT_CONTENTS_OPEN);
 }

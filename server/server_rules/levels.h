@@ -30,14 +30,14 @@ void GrantExp(Call& call, std::int64_t exp, Response& res) {
 // The response must carry the user's vip_lv and vip_exp afterwards.
 void GrantVipExp(Call& call, int exp);
 
-AgeType Age(const Call& call);
+AgeType Age(const Reading& call);
 
 // Her outfit, if it fits her age and that job; else the first of her age that does.
-int AvatarFor(const Call& call, JobType type);
+int AvatarFor(const Reading& call, JobType type);
 // Puts on that outfit; a portrait of the one put off follows her looks.
 void WearAvatar(Call& call, int avatarId);
 
 // Refuses while the level or the stage that the ContentsOpen row asks for has not been reached.
-void RequireOpen(const Call& call, EContentsOpen content);
+void RequireOpen(const Reading& call, EContentsOpen content);
 
 }  // namespace kest::server

@@ -369,7 +369,9 @@ class DrawnRoster {
     }
     return dated_;
   }
-  std::shared_ptr<const List<Neighbour>> At(const Call& call) { return At(call.tables, NeighbourSeed(call), call.now); }
+  std::shared_ptr<const List<Neighbour>> At(const Reading& call) {
+    return At(call.tables, NeighbourSeed(call), call.now);
+  }
 
  private:
   struct Key {
@@ -494,14 +496,14 @@ std::uint64_t Mix(std::uint64_t value) {
 const NeighbourWords& Words() { return chosenWords ? *chosenWords : kPlainWords; }
 void UseNeighbourWords(const NeighbourWords* words) { chosenWords = words; }
 
-std::uint64_t NeighbourSeed(const Call& call) { return Mix(static_cast<std::uint64_t>(call.user.user_idx)); }
+std::uint64_t NeighbourSeed(const Reading& call) { return Mix(static_cast<std::uint64_t>(call.user.user_idx)); }
 
 std::shared_ptr<const List<Neighbour>> SharedNeighbours(const KeTableSet& tables, std::uint64_t seed,
                                                         std::int64_t now) {
   return NearRoster().At(tables, seed, now);
 }
 
-std::shared_ptr<const List<Neighbour>> SharedNeighbours(const Call& call) { return NearRoster().At(call); }
+std::shared_ptr<const List<Neighbour>> SharedNeighbours(const Reading& call) { return NearRoster().At(call); }
 
 std::int64_t NextVisit(const Neighbour& neighbour, std::int64_t after) {
   const std::int64_t every = std::max<std::int64_t>(neighbour.visits_every, 1);
@@ -518,27 +520,27 @@ List<Neighbour> Neighbours(const KeTableSet& tables, std::uint64_t seed, std::in
   return everyone;
 }
 
-List<Neighbour> Neighbours(const Call& call) { return Neighbours(call.tables, NeighbourSeed(call), call.now); }
+List<Neighbour> Neighbours(const Reading& call) { return Neighbours(call.tables, NeighbourSeed(call), call.now); }
 
 std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const KeTableSet& tables, std::uint64_t seed,
                                                            std::int64_t now) {
   return FarRoster().At(tables, seed, now);
 }
 
-std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const Call& call) { return FarRoster().At(call); }
+std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const Reading& call) { return FarRoster().At(call); }
 
 bool IsNeighbour(std::int64_t userIdx) {
   return (userIdx >= kFirstNeighbourIdx && userIdx < kFirstNeighbourIdx + kNeighbourCount) ||
          (userIdx >= kFirstFarNeighbourIdx && userIdx < kFirstFarNeighbourIdx + kFarNeighbourCount);
 }
 
-bool IsNeighbourName(const Call& call, std::string_view name) {
+bool IsNeighbourName(const Reading& call, std::string_view name) {
   const std::string wanted = ToLower(name);
   const auto named = [&](const Neighbour& other) { return ToLower(other.user_name) == wanted; };
   return std::ranges::any_of(*SharedNeighbours(call), named) || std::ranges::any_of(*SharedFarNeighbours(call), named);
 }
 
-std::optional<Neighbour> FindNeighbour(const Call& call, std::int64_t userIdx) {
+std::optional<Neighbour> FindNeighbour(const Reading& call, std::int64_t userIdx) {
   if (!IsNeighbour(userIdx)) return std::nullopt;
   const bool far = userIdx >= kFirstFarNeighbourIdx;
   const auto everyone = far ? SharedFarNeighbours(call) : SharedNeighbours(call);
@@ -549,27 +551,27 @@ std::optional<Neighbour> FindNeighbour(const Call& call, std::int64_t userIdx) {
   return found;
 }
 
-Neighbour NeedNeighbour(const Call& call, std::int64_t userIdx) {
+Neighbour NeedNeighbour(const Reading& call, std::int64_t userIdx) {
   auto found = FindNeighbour(call, userIdx);
   Require(found.has_value(), KTResult::UnknownUser);
   return std::move(*found);
 }
 
-List<NeighbourGuild> NeighbourGuilds(const Call& call) {
+List<NeighbourGuild> NeighbourGuilds(const Reading& call) {
   const auto everyone = SharedNeighbours(call);
   List<NeighbourGuild> guilds;
   for (int i = 0; i < kNeighbourGuildCount; ++i) guilds.push_back(MakeGuild(call.tables, *everyone, i));
   return guilds;
 }
 
-std::optional<NeighbourGuild> FindNeighbourGuild(const Call& call, std::int64_t guildIdx) {
+std::optional<NeighbourGuild> FindNeighbourGuild(const Reading& call, std::int64_t guildIdx) {
   if (guildIdx < kFirstNeighbourGuildIdx || guildIdx >= kFirstNeighbourGuildIdx + kNeighbourGuildCount) {
     return std::nullopt;
   }
   return MakeGuild(call.tables, *SharedNeighbours(call), static_cast<int>(guildIdx - kFirstNeighbourGuildIdx));
 }
 
-List<NeighbourGuild> BracketGuilds(const Call& call) {
+List<NeighbourGuild> BracketGuilds(const Reading& call) {
   return BracketGuilds(call.tables, *SharedNeighbours(call), *SharedFarNeighbours(call));
 }
 
@@ -589,7 +591,7 @@ std::string GuildNameOf(const Neighbour& neighbour) {
   return Nth(Words().guilds, static_cast<int>(neighbour.guild_idx - kFirstNeighbourGuildIdx)).name;
 }
 
-std::string GuildNameOf(Call& call, const Neighbour& neighbour) {
+std::string GuildNameOf(const Reading& call, const Neighbour& neighbour) {
   const auto& mates = call.State<GuildState>().mates;
   if (call.account.guild && FindBy(mates, &GuildMemberProto::member_idx, neighbour.user_idx)) {
     return call.account.guild->guild_name;

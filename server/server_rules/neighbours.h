@@ -196,27 +196,27 @@ extern const NeighbourWords kPlainWords;
 std::uint64_t Mix(std::uint64_t value);
 
 // The account's seed; tests may draw other worlds from seeds of their own.
-std::uint64_t NeighbourSeed(const Call& call);
+std::uint64_t NeighbourSeed(const Reading& call);
 
 // Everyone, by idx. The levels spread evenly from the first ones to the top, so anyone finds rivals near her own.
-List<Neighbour> Neighbours(const Call& call);
+List<Neighbour> Neighbours(const Reading& call);
 List<Neighbour> Neighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now);
 // The same, shared with every other caller: for reading, not for changing their records.
-std::shared_ptr<const List<Neighbour>> SharedNeighbours(const Call& call);
+std::shared_ptr<const List<Neighbour>> SharedNeighbours(const Reading& call);
 std::shared_ptr<const List<Neighbour>> SharedNeighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now);
 // Of the neighbours or the far people.
 bool IsNeighbour(std::int64_t userIdx);
 // A name that one of them bears, whatever its letters' case: nobody she can meet shares a name with her.
-bool IsNeighbourName(const Call& call, std::string_view name);
-std::optional<Neighbour> FindNeighbour(const Call& call, std::int64_t userIdx);
+bool IsNeighbourName(const Reading& call, std::string_view name);
+std::optional<Neighbour> FindNeighbour(const Reading& call, std::int64_t userIdx);
 // The first time after `after` that the neighbour comes back to the game.
 std::int64_t NextVisit(const Neighbour& neighbour, std::int64_t after);
 // Refuses an idx that is nobody's with UnknownUser.
-Neighbour NeedNeighbour(const Call& call, std::int64_t userIdx);
+Neighbour NeedNeighbour(const Reading& call, std::int64_t userIdx);
 
 // Every guild has a leader and at least one other member; some neighbours belong to none.
-List<NeighbourGuild> NeighbourGuilds(const Call& call);
-std::optional<NeighbourGuild> FindNeighbourGuild(const Call& call, std::int64_t guildIdx);
+List<NeighbourGuild> NeighbourGuilds(const Reading& call);
+std::optional<NeighbourGuild> FindNeighbourGuild(const Reading& call, std::int64_t guildIdx);
 
 // The tournament's bracket brings in guilds from farther off too, each with people of its own, so that nobody is in
 // two guilds. They are in no ranking here, but answer a profile and fight as the neighbours do.
@@ -234,16 +234,16 @@ constexpr int FarGuildFirst(int index) {
 inline constexpr int kFarNeighbourCount = FarGuildFirst(kFarGuildCount);
 inline constexpr std::int64_t kFirstFarNeighbourIdx = 5'402'779;
 // The far people, by idx, drawn as the neighbours are.
-std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const Call& call);
+std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const Reading& call);
 std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const KeTableSet& tables, std::uint64_t seed,
                                                            std::int64_t now);
 // The neighbours' own guilds first, then the far ones.
-List<NeighbourGuild> BracketGuilds(const Call& call);
+List<NeighbourGuild> BracketGuilds(const Reading& call);
 List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbour>& near, const List<Neighbour>& far);
 // Her guild's name, or empty, as the neighbours' guilds are drawn.
 std::string GuildNameOf(const Neighbour& neighbour);
 // The same as the player sees it: one who is her guild's mate is of her guild, on every screen that names a guild.
-std::string GuildNameOf(Call& call, const Neighbour& neighbour);
+std::string GuildNameOf(const Reading& call, const Neighbour& neighbour);
 
 // Her party as a side of a battle, with the main character's skills for that kind of battle.
 Side NeighbourSide(const KeTableSet& tables, const Neighbour& neighbour, BattleType type);

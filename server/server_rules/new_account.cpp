@@ -23,7 +23,7 @@ void GiveFirstWeapon(Call& call, JobType job) {
 
 }  // namespace
 
-bool IsValidName(const Call& call, std::string_view name) {
+bool IsValidName(const Reading& call, std::string_view name) {
   const int length = Utf16Length(name);
   return length >= call.constants.NameLenMin && length <= call.constants.NameLenMax && !IsBlank(name) &&
          !call.tables.GetCheckBanName(name);

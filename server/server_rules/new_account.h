@@ -7,7 +7,7 @@
 namespace kest::server {
 
 // Within the length limits, and free of banned words.
-bool IsValidName(const Call& call, std::string_view name);
+bool IsValidName(const Reading& call, std::string_view name);
 
 // Fills an empty account as a level-1 one, and raises NewAccount.
 void SetUpAccount(Call& call, JobType job);

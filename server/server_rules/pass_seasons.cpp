@@ -18,7 +18,7 @@ std::int64_t ExpiresAt(const KeTablePassData& season) {
 }
 
 // Reached, on a track the player holds, and not claimed yet.
-Rewards Unclaimed(const Call& call, const KeTablePassData& season, const PassProto& pass) {
+Rewards Unclaimed(const Reading& call, const KeTablePassData& season, const PassProto& pass) {
   Rewards rewards;
   const auto add = [&](int groupId) {
     const Rewards rolled = RollGroup(call, groupId);
@@ -34,11 +34,11 @@ Rewards Unclaimed(const Call& call, const KeTablePassData& season, const PassPro
 
 }  // namespace
 
-bool IsRunning(const Call& call, const KeTablePassData& season) {
+bool IsRunning(const Reading& call, const KeTablePassData& season) {
   return call.now >= SecondsOf(season.StartAt) && call.now <= SecondsOf(season.EndAt);
 }
 
-Ref<KeTablePassData> RunningSeason(const Call& call) {
+Ref<KeTablePassData> RunningSeason(const Reading& call) {
   return call.tables.Pass().Find([&](const auto& row) { return IsRunning(call, *row); });
 }
 

@@ -7,10 +7,10 @@
 namespace kest::server {
 
 // The first season in file order whose dates hold now, both ends included; null between seasons.
-Ref<KeTablePassData> RunningSeason(const Call& call);
+Ref<KeTablePassData> RunningSeason(const Reading& call);
 // A date of the Pass table in seconds; 0 for none.
 std::int64_t SecondsOf(const std::string& text);
-bool IsRunning(const Call& call, const KeTablePassData& season);
+bool IsRunning(const Reading& call, const KeTablePassData& season);
 
 // Once a season has expired, the steps its points reached but the player never claimed come by mail, and its record
 // goes: the next season starts from nothing.

@@ -16,7 +16,7 @@ namespace {
 constexpr std::int64_t kAwayBeforeComingBack = 2 * kSecondsPerHour;
 
 // The start of the next morning.
-std::int64_t MorningAfter(const Call& call, std::int64_t at) {
+std::int64_t MorningAfter(const Reading& call, std::int64_t at) {
   std::int64_t morning = at - at % kSecondsPerHour + kSecondsPerHour;
   while (DayPartAt(call, morning) == DayPart::Morning) morning += kSecondsPerHour;
   while (DayPartAt(call, morning) != DayPart::Morning) morning += kSecondsPerHour;
@@ -27,7 +27,7 @@ Ref<PersonSeen> HeardOf(Call& call, std::int64_t userIdx) {
   return FindBy(call.State<ChatterState>().seen, &PersonSeen::user_idx, userIdx);
 }
 
-std::int64_t OnlineSeconds(const Call& call) {
+std::int64_t OnlineSeconds(const Reading& call) {
   return std::int64_t{call.constants.DefineOnlineMinute} * kSecondsPerMinute;
 }
 

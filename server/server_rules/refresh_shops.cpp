@@ -19,7 +19,7 @@ const RefreshShopKind& NeedKind(int refreshId) {
   return *found;
 }
 
-Ref<KeTableShopRefreshData> NeedShopRow(const Call& call, const RefreshShopKind& kind) {
+Ref<KeTableShopRefreshData> NeedShopRow(const Reading& call, const RefreshShopKind& kind) {
   return Need(call.tables.ShopRefresh().Find([&](const auto& row) { return row->ShopTab == kind.tab; }),
               KTResult::BadMetaData);
 }
@@ -29,7 +29,7 @@ std::int64_t TurnSeconds(const KeTableShopRefreshData& shop) {
   return shop.RefreshTurnMinute > 0 ? shop.RefreshTurnMinute * kSecondsPerMinute : kSecondsPerDay;
 }
 
-bool IsOffered(const Call& call, const KeTableShopRefreshResourceData& row) {
+bool IsOffered(const Reading& call, const KeTableShopRefreshResourceData& row) {
   return IsRefreshGoodsOffered(row, call.user.lv, call.user.vip_lv);
 }
 
@@ -69,7 +69,7 @@ Ref<ShopRefreshProto> Bring(Call& call, const RefreshShopKind& kind) {
 
 }  // namespace
 
-RefreshTimes RefreshTimesAt(const Call& call, const KeTableShopRefreshData& shop, std::int64_t at) {
+RefreshTimes RefreshTimesAt(const Reading& call, const KeTableShopRefreshData& shop, std::int64_t at) {
   const std::int64_t zone = call.constants.BaseTimeZone * kSecondsPerHour;
   const std::int64_t dayOffset = zone - shop.BaseTimeHour * kSecondsPerHour;
   // Floor division, so that times before 1970 and negative zones still fall into the right day.
@@ -88,7 +88,7 @@ List<Ref<ShopRefreshResourceProto>> RefreshShopGoods(Call& call, int refreshId) 
   return call.State<RefreshShopState>().goods.Where([&](const auto& item) { return item->refresh_id == refreshId; });
 }
 
-std::int64_t RenewalPrice(const Call& call, int refreshId, int renewals) {
+std::int64_t RenewalPrice(const Reading& call, int refreshId, int renewals) {
   const RefreshShopKind& kind = NeedKind(refreshId);
   if (kind.isFirstRenewalFree && renewals == 0) return 0;
   return Need(call.tables.ShopRefreshCost().GetNextCost(kind.id, renewals), KTResult::BadMetaData)->ReqVal;

@@ -43,7 +43,7 @@ struct RefreshTimes {
   // The next turn, or the next day's start when that comes first.
   std::int64_t nextTurn = 0;
 };
-RefreshTimes RefreshTimesAt(const Call& call, const KeTableShopRefreshData& shop, std::int64_t at);
+RefreshTimes RefreshTimesAt(const Reading& call, const KeTableShopRefreshData& shop, std::int64_t at);
 
 // The shop's renewal state, brought up to date: goods drawn before the current turn are drawn anew, and a new shop
 // day forgets the renewals of the last.
@@ -52,7 +52,7 @@ Ref<ShopRefreshProto> OpenRefreshShop(Call& call, int refreshId);
 List<Ref<ShopRefreshResourceProto>> RefreshShopGoods(Call& call, int refreshId);
 
 // What the renewal after `renewals` of the day costs, in the currency of the shop's ShopRefresh row.
-std::int64_t RenewalPrice(const Call& call, int refreshId, int renewals);
+std::int64_t RenewalPrice(const Reading& call, int refreshId, int renewals);
 // Charges the next renewal and draws the goods anew.
 void RenewRefreshShop(Call& call, int refreshId);
 // Charges and grants `count` of the offered goods; gives what has been bought of them since they were drawn.

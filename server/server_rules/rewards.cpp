@@ -17,7 +17,7 @@ constexpr int kLastMailTab = 3;
 
 // Draws `Val` of the row's entries, and rolls each.
 template <class Row>
-Rewards Draw(const Call& call, const Row& row, Rewards (*roll)(const Call&, int)) {
+Rewards Draw(const Reading& call, const Row& row, Rewards (*roll)(const Reading&, int)) {
   Rewards won;
   for (int i = 0; i < row.Val; ++i) {
     if (const int picked = PickWeighted(row.Pro); row.Rwd.HasIndex(picked)) won.Append(roll(call, row.Rwd[picked]));
@@ -27,13 +27,13 @@ Rewards Draw(const Call& call, const Row& row, Rewards (*roll)(const Call&, int)
 
 }  // namespace
 
-Rewards RollElement(const Call& call, int elementId) {
+Rewards RollElement(const Reading& call, int elementId) {
   if (elementId == 0) return {};
   const auto row = Need(call.tables.RewardElement()[elementId], KTResult::BadMetaData);
   return {Share(RwdItemProto{row->Type, row->Par, Random::Range(row->ValMin, row->ValMax + 1)})};
 }
 
-Rewards RollFix(const Call& call, int fixId) {
+Rewards RollFix(const Reading& call, int fixId) {
   if (fixId == 0) return {};
   const auto row = Need(call.tables.RewardFix()[fixId], KTResult::BadMetaData);
   Rewards won;
@@ -41,12 +41,12 @@ Rewards RollFix(const Call& call, int fixId) {
   return won;
 }
 
-Rewards RollPool(const Call& call, int rndId) {
+Rewards RollPool(const Reading& call, int rndId) {
   if (rndId == 0) return {};
   return Draw(call, *Need(call.tables.RewardRnd()[rndId], KTResult::BadMetaData), RollElement);
 }
 
-Rewards RollGroup(const Call& call, int groupId) {
+Rewards RollGroup(const Reading& call, int groupId) {
   if (groupId == 0) return {};
   const auto row = Need(call.tables.RewardGroup()[groupId], KTResult::BadMetaData);
   Rewards won;
@@ -74,7 +74,7 @@ Ref<MailProto> SendMail(Call& call, int mailId, Rewards rewards) {
                       .item_list = rewards.empty() ? RollFix(call, row->RwdFix) : std::move(rewards)}));
 }
 
-bool IsInMailbox(const Call& call, const MailProto& mail) {
+bool IsInMailbox(const Reading& call, const MailProto& mail) {
   if (mail.expire_at < call.now) return false;
   const auto row = call.tables.Mail()[mail.meta_id];
   return row && row->Tab >= kFirstMailTab && row->Tab <= kLastMailTab;

@@ -60,7 +60,7 @@ void AddPercentages(StatSheet& sheet, const AwakenPer& gain, float times) {
 
 float At(const List<float>& values, int index) { return values.HasIndex(index) ? values[index] : 0; }
 
-void AddStars(StatSheet& sheet, const Call& call, const CharProto& character) {
+void AddStars(StatSheet& sheet, const Reading& call, const CharProto& character) {
   const auto gains = call.tables.CharAwaken().Get(0);
   const int awakenings = std::max(character.awaken_lv - 1, 0);
   AddPercentages(sheet, *gains->StarStart, awakenings);
@@ -68,7 +68,7 @@ void AddStars(StatSheet& sheet, const Call& call, const CharProto& character) {
 }
 
 // What growth potions rolled, on top of the table's stats.
-void AddGrowthRolls(StatSheet& sheet, const Call& call, int charId) {
+void AddGrowthRolls(StatSheet& sheet, const Reading& call, int charId) {
   const auto rolled = FindBy(call.account.sub_char_growth, &SubCharGrowth::char_id, charId);
   if (!rolled || !rolled->growth) return;
   sheet.Add(Str, rolled->growth->str);
@@ -77,7 +77,7 @@ void AddGrowthRolls(StatSheet& sheet, const Call& call, int charId) {
   sheet.Add(Vit, rolled->growth->vit);
 }
 
-void AddEducation(StatSheet& sheet, const Call& call) {
+void AddEducation(StatSheet& sheet, const Reading& call) {
   const EduProto& edu = *call.account.edu_info;
   const List<int> levels{edu.affection, edu.charm, edu.harmony, edu.emotion, edu.writing, edu.grace};
   for (const auto& row : call.tables.Education()) {
@@ -101,7 +101,7 @@ void AddPiece(StatSheet& sheet, const KeTableSet& tables, const EquipProto& equi
   }
 }
 
-void AddEquipment(StatSheet& sheet, const Call& call, const CharProto& character) {
+void AddEquipment(StatSheet& sheet, const Reading& call, const CharProto& character) {
   std::map<int, int> piecesOfSet;
   for (const auto& worn : character.char_equip) {
     const auto equip = call.FindEquip(worn->equip_idx);
@@ -117,7 +117,7 @@ void AddEquipment(StatSheet& sheet, const Call& call, const CharProto& character
   }
 }
 
-void AddPassiveSkills(StatSheet& sheet, const Call& call, const CharProto& character) {
+void AddPassiveSkills(StatSheet& sheet, const Reading& call, const CharProto& character) {
   for (const int id : character.pass_skill_set) {
     const auto skill = call.tables.SklPas()[id];
     for (int i = 0; skill && i < skill->Stat2.Count(); ++i) {
@@ -127,7 +127,7 @@ void AddPassiveSkills(StatSheet& sheet, const Call& call, const CharProto& chara
   }
 }
 
-void AddRelations(StatSheet& sheet, const Call& call, int charId) {
+void AddRelations(StatSheet& sheet, const Reading& call, int charId) {
   for (const auto& relation : call.account.relation_list) {
     const auto row = call.tables.Relation()[relation->relation_id];
     if (!row) continue;
@@ -205,7 +205,7 @@ StatSheet BaseStats(const KeTableSet& tables, int charId, int level, int job) {
   return sheet;
 }
 
-StatSheet StatsOf(const Call& call, const CharProto& character) {
+StatSheet StatsOf(const Reading& call, const CharProto& character) {
   const KeTableSet& tables = call.tables;
   StatSheet sheet = BaseStats(tables, character.char_id, call.user.lv, JobOf(call, character.char_id));
   const auto row = tables.Character()[character.char_id];

@@ -31,6 +31,6 @@ Ref<KeTableCharStatData> StatRow(const KeTableSet& tables, int charId, int job =
 StatSheet BaseStats(const KeTableSet& tables, int charId, int level, int job = 0);
 
 // One of the player's characters, with growth, equipment, skills and bonds. For a preview, pass an edited clone.
-StatSheet StatsOf(const Call& call, const CharProto& character);
+StatSheet StatsOf(const Reading& call, const CharProto& character);
 
 }  // namespace kest::server

@@ -1,7 +1,9 @@
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "content/hunt/boss_ticket_refill.h"
 #include "core/define/asset_paths.h"
@@ -1177,10 +1179,16 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   void ResetAccount() {
     Server().game.Edit([&](server::Call& call) {
       const auto first = records::Decode<server::Account>(account_);
-      call.user = *std::exchange(first->user_info, call.account.user_info);
-      // The whole account goes back, its pieces with it.
+      call.user = *first->user_info;
+      // The whole account goes back, its pieces with it: the whole list asked for, the rest copied field by field, all
+      // but the user, which the call holds.
       call.Equips();
-      call.account = *first;
+      const Ref<server::Account> live(std::shared_ptr<server::Account>(std::shared_ptr<void>(), &call.account));
+      std::vector<std::size_t> fields;
+      for (std::size_t field = 0; field < server::Account::kInfo.fields.size(); ++field) {
+        if (server::Account::kInfo.fields[field].Key() != "user_info") fields.push_back(field);
+      }
+      records::CopyFields(first, live, fields);
       if (GetParam().prepare) GetParam().prepare(call);
     });
   }

@@ -122,8 +122,7 @@ TEST_F(Bag, AFineGearPieceIsSoldBehindAWarningForWhatTheTablesPay) {
   EXPECT_THAT(Hooks().Last<EquipItemSellReq>()->equip_idx_list, testing::ElementsAre(idx));
   EXPECT_GT(Data().User->GoldTotal.Value(), gold);
   EXPECT_EQ(ShownGear().Count(), Unworn());
-  Server().game.Edit(
-      [&](server::Call& call) { EXPECT_FALSE(FindBy(call.account.equips, &EquipProto::equip_idx, idx)); });
+  Server().game.Edit([&](server::Call& call) { EXPECT_FALSE(FindBy(call.ReadEquips(), &EquipProto::equip_idx, idx)); });
 }
 
 TEST_F(Bag, AFilteredListLosesOnlyWhatWasSoldAndKeepsItsPlace) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <simdjson.h>
+#include <algorithm>
 #include <functional>
 
 #include <vector>
@@ -56,7 +57,7 @@ class ServerGame : public test::ServerTest {
 // What the tests make the server do after it has answered a TutorialListReq.
 std::function<void(Call&)> extraWork;
 
-KEST_AFTER(TutorialListReq) {
+KEST_AFTER_RECORDING(TutorialListReq) {
   if (extraWork) std::exchange(extraWork, {})(call);
 }
 
@@ -226,18 +227,30 @@ TEST_F(ServerGame, AFailedRequestChangesAndPushesNothing) {
               testing::ElementsAre("once"));
 }
 
-// A call compares the pieces only once it has asked for them. A piece is const where it is shared, so a change behind
-// Call::Equip does not compile (tests/server/plants); the list cut or added to behind the call is refused in every
-// build, and a piece changed by a cast in the tests' builds. Each is put back.
+// A call compares the pieces only once it has asked for them. A piece is const where it is shared, and the list is only
+// read in the account, so a change behind the call does not compile (tests/server/plants); a list reordered by a cast
+// is refused as the call next looks a piece up, and a piece changed by one in the tests' builds. Each is put back.
 TEST_F(ServerGame, AListOrPieceChangedWithoutBeingAskedForIsRefusedAndPutBack) {
   const auto pieces = [&] { return Game().Read([](Call& call) { return call.ReadEquips().Count(); }); };
   const auto enchant = [&] { return Game().Read([](Call& call) { return call.ReadEquips().front()->enchant; }); };
+  const auto order = [&] {
+    return Game().Read([](Call& call) {
+      std::vector<std::string> idxs;
+      for (const auto& piece : call.ReadEquips()) idxs.push_back(piece->equip_idx);
+      return idxs;
+    });
+  };
   const int count = pieces();
   const int before = enchant();
-  EXPECT_THROW(Game().Edit([](Call& call) { call.account.equips.pop_back(); }), std::logic_error);
-  EXPECT_THROW(Game().Edit([](Call& call) { call.account.equips.push_back(call.ReadEquips().front()); }),
+  const std::vector<std::string> saved = order();
+  ASSERT_GE(count, 3);
+  EXPECT_THROW(Game().Edit([](Call& call) {
+    auto& list = const_cast<SharedEquips&>(call.ReadEquips());
+    std::ranges::reverse(list);
+    ++call.Equip(list.front()->equip_idx)->enchant;
+  }),
                std::logic_error);
-  EXPECT_EQ(pieces(), count);
+  EXPECT_EQ(order(), saved);
   if (kChecksUnreadFields) {
     EXPECT_THROW(Game().Edit([](Call& call) { ++const_cast<EquipProto&>(*call.account.equips.front()).enchant; }),
                  std::logic_error);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "protocol/catalog.h"
 #include "protocol/core/enums.h"
 #include "protocol/core/login.h"
+#include "protocol/core/user.h"
+#include "server/server_rules/characters.h"
+#include "support/expected_errors.h"
 #include "support/saved_rows.h"
 #include "support/server_test.h"
 
@@ -27,6 +31,13 @@ std::vector<std::string> Differing(const test::SavedRows& before, const test::Sa
     if (!after.contains(name)) names.push_back(name);
   }
   return names;
+}
+
+// Planted as a careless follower would be, for the test that sets it alone: it changes her characters for the answer,
+// through the records that her account shares and the Reading's types cannot make const.
+std::function<void(const Reading&)> plantedChange;
+KEST_AFTER(UserProfileDetailReq) {
+  if (plantedChange) plantedChange(call);
 }
 
 class ReadRequests : public test::ServerTest {
@@ -83,6 +94,42 @@ TEST_F(ReadRequests, WriteNothingWhenAskedAgain) {
   }
   // The walk reaches the handlers' work, not only their refusals.
   EXPECT_GT(answered, marked * 3 / 4);
+}
+
+// What a read's handlers changed in her account is refused and put back, and a change after it is saved whole.
+TEST_F(ReadRequests, RefuseAndPutBackWhatTheirHandlersChange) {
+  const std::int64_t own = LogInDemo()->user_info->user_idx;
+  const auto awakenings = [&] {
+    return Game().Read([](Call& call) {
+      std::vector<int> levels;
+      for (const auto& character : call.account.main_chars) levels.push_back(character->awaken_lv);
+      for (const auto& character : call.account.sub_char_info) levels.push_back(character->awaken_lv);
+      return levels;
+    });
+  };
+  const auto lv = [&] { return Game().Read([](Call& call) { return call.user.lv; }); };
+  const std::vector<int> before = awakenings();
+  const int lvBefore = lv();
+  const std::pair<const char*, std::function<void(const Reading&)>> changes[] = {
+      {"her party", [](const Reading& call) { ++PartyOf(call, PartyType::PARTY_NORMAL).front()->awaken_lv; }},
+      {"her main character", [](const Reading& call) { ++MainChar(call)->awaken_lv; }},
+      {"a sub character", [](const Reading& call) { ++call.account.sub_char_info.front()->awaken_lv; }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    test::ExpectError("a read changed");
+    plantedChange = change;
+    const KTResult result = Send(UserProfileDetailReq{own}).result;
+    plantedChange = nullptr;
+    EXPECT_EQ(result, KTResult::KTR_SERVER_EXCEPTION);
+    EXPECT_EQ(awakenings(), before);
+    Game().Edit([](Call& call) { ++call.user.lv; });
+  }
+  EXPECT_EQ(Send(UserProfileDetailReq{own}).result, KTResult::KTR_SUCCESS);
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(awakenings(), before);
+  EXPECT_EQ(lv(), lvBefore + 3);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ TEST(RecordGen, NamesTheLineOfAMistake) {
       {"record A {\n  int x y\n}", ":2: error: expected the end of the line at 'y'"},
       {"# note\nrecord A {\n", ":2: error: this definition is never closed"},
       {"read record A {}", ":1: error: expected a request after read"},
+      {"record A {\n  int x kept by K\n}", ":2: error: only a list is kept"},
+      {"record A {\n  list<int> x kept K\n}", ":2: error: expected 'by'"},
   };
   for (const auto& [text, message] : cases) {
     EXPECT_THAT([&] { Schema({Parse("src/tables/a.schema", text)}); },
@@ -41,6 +43,27 @@ TEST(RecordGen, ARequestMarkedReadSaysSo) {
   const std::size_t written = tables.find("C::kInfo{");
   ASSERT_NE(written, std::string::npos);
   EXPECT_THAT(tables.substr(written, tables.find('\n', written) - written), testing::Not(HasSubstr("true")));
+  // The handlers' types are chosen by it as they compile.
+  const std::string& header = outputs.at("protocol/x/a.h");
+  for (const char* request : {"struct A {", "struct B {", "struct C {"}) {
+    const std::size_t at = header.find(request);
+    ASSERT_NE(at, std::string::npos) << request;
+    const std::string body = header.substr(at, header.find("\n};", at) - at);
+    const bool isRead = request[7] != 'C';
+    EXPECT_THAT(body, HasSubstr(isRead ? "kIsRead = true;" : "kIsRead = false;")) << request;
+  }
+}
+
+// A kept list is of its own type, which names the class that may change it, declared for it.
+TEST(RecordGen, AKeptListNamesItsKeeper) {
+  const Outputs outputs =
+      Emit(Schema({Parse("server/a.schema", "record A {\n  list<const B> pieces kept by Keeper\n  list<B> others\n}"),
+                   Parse("server/b.schema", "record B {}")}));
+  const std::string& header = outputs.at("server/a.h");
+  EXPECT_THAT(header, HasSubstr("#include \"engine/base/kept_list.h\""));
+  EXPECT_THAT(header, HasSubstr("class Keeper;"));
+  EXPECT_THAT(header, HasSubstr("KeptList<Ref<const B>, Keeper> pieces;"));
+  EXPECT_THAT(header, HasSubstr("List<Ref<B>> others;"));
 }
 
 TEST(RecordGen, HeadersIncludeAndDeclareOnlyWhatTheyUse) {

@@ -49,6 +49,7 @@ class StructEmitter {
     if (!record_.response.empty()) text += Join("  using Response = ", record_.response, ";\n");
     if (record_.keyword == "request") {
       text += Join("  static constexpr std::string_view kName = \"", record_.name, "\";\n");
+      text += Join("  static constexpr bool kIsRead = ", record_.isRead ? "true" : "false", ";\n");
     }
     return text + "  static const records::RecordInfo kInfo;\n};\n";
   }
@@ -71,6 +72,7 @@ class StructEmitter {
     std::string type = Unhidden(std::string(BuiltInType(field.type).value_or(field.type)));
     if (field.isList && field.type == "bool") type = "records::Flag";
     if (IsRecord(field)) type = Join(Unhidden("Ref"), "<", field.isConst ? "const " : "", type, ">");
+    if (!field.keeper.empty()) return Join(Unhidden("KeptList"), "<", type, ", ", field.keeper, ">");
     return field.isList ? Join(Unhidden("List"), "<", type, ">") : type;
   }
 
@@ -121,6 +123,15 @@ std::string Header(const Schema& schema, const SchemaFile& file) {
     if (!entry || entry->file->area > file.area) continue;
     declarations[entry->file->area->cppNamespace] += Declaration(*entry->definition);
     if (entry->file != &file) includes.insert(entry->file->header.string());
+  }
+
+  // A kept list names its keeper, which need not be defined before.
+  for (const Definition& definition : file.definitions) {
+    for (const Field& field : definition.fields) {
+      if (field.keeper.empty()) continue;
+      includes.insert("engine/base/kept_list.h");
+      declarations[file.area->cppNamespace] += Join("class ", field.keeper, ";\n");
+    }
   }
 
   std::string enums;

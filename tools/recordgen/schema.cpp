@@ -104,6 +104,10 @@ Field ParseField(Line& line) {
   if (line.Accept("->")) field.references = line.Name();
   if (line.Accept("=")) field.initial = line.Literal();
   if (field.references.empty() && line.Accept("->")) field.references = line.Name();
+  if (line.Accept("kept")) {
+    line.Expect("by");
+    field.keeper = line.Name();
+  }
   return field;
 }
 
@@ -220,6 +224,7 @@ void Schema::Check(const Field& field) const {
   if (field.isConst && (!named || named->definition->IsEnum())) {
     throw SchemaError(field.where, "only a record is held const");
   }
+  if (!field.keeper.empty() && !field.isList) throw SchemaError(field.where, "only a list is kept");
 }
 
 }  // namespace kest::recordgen

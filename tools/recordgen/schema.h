@@ -44,6 +44,8 @@ struct Field {
   std::string key;
   std::string initial;
   std::string references;
+  // Of a list that only this class may change: `list<T> name kept by Keeper`.
+  std::string keeper;
 };
 
 struct Enumerator {

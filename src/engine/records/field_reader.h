@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "engine/base/block_pool.h"
+#include "engine/base/kept_list.h"
 #include "engine/json/reader.h"
 #include "engine/records/field_table.h"
 
@@ -91,6 +92,18 @@ void ReadValue(json::Reader& reader, List<T>& list) {
     if (list.capacity() == 0) list.reserve(kFirstListCapacity);
     ReadValue(reader, list.emplace_back());
   }
+}
+
+struct KeptLists {
+  template <class T, class Keeper>
+  static List<T>& Items(KeptList<T, Keeper>& list) {
+    return list.items_;
+  }
+};
+
+template <class T, class Keeper>
+void ReadValue(json::Reader& reader, KeptList<T, Keeper>& list) {
+  ReadValue(reader, KeptLists::Items(list));
 }
 
 // One object, from its opening brace to its closing one.

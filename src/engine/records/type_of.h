@@ -44,28 +44,54 @@ template <class T>
 inline constexpr bool kIsPlain<Ref<T>> = false;
 template <class T>
 inline constexpr bool kIsPlain<List<T>> = kIsPlain<T>;
+template <class T, class Keeper>
+inline constexpr bool kIsPlain<KeptList<T, Keeper>> = kIsPlain<T>;
 
+// Whatever list type a field holds, its items.
 template <class T>
-void AssignList(void* list, const void* from) {
-  *static_cast<List<T>*>(list) = *static_cast<const List<T>*>(from);
+List<T>& ItemsOf(List<T>& list) {
+  return list;
+}
+template <class T, class Keeper>
+List<T>& ItemsOf(KeptList<T, Keeper>& list) {
+  return KeptLists::Items(list);
 }
 
-template <class T>
-inline constexpr TypeInfo kTypeOf<List<T>>{
+template <class Held>
+Held& HeldAt(void* list) {
+  return *static_cast<Held*>(list);
+}
+template <class Held>
+const Held& HeldAt(const void* list) {
+  return *static_cast<const Held*>(list);
+}
+
+template <class Held, class T>
+void AssignList(void* list, const void* from) {
+  ItemsOf(HeldAt<Held>(list)) = HeldAt<Held>(from);
+}
+
+template <class Held, class T>
+inline constexpr TypeInfo kListTypeOf{
     .kind = TypeKind::List,
     .list = {
         .element = &kTypeOf<T>,
-        .isNull = [](const void* list) { return static_cast<const List<T>*>(list)->IsNull(); },
-        .size = [](const void* list) { return static_cast<const List<T>*>(list)->size(); },
-        .at = [](void* list, std::size_t index) -> void* { return &(*static_cast<List<T>*>(list))[index]; },
+        .isNull = [](const void* list) { return HeldAt<Held>(list).IsNull(); },
+        .size = [](const void* list) { return HeldAt<Held>(list).size(); },
+        .at = [](void* list, std::size_t index) -> void* { return &ItemsOf(HeldAt<Held>(list))[index]; },
         .append = [](void* list) -> void* {
           // Most lists on the wire are short, so the first element makes room for a few at once.
-          auto& elements = *static_cast<List<T>*>(list);
+          List<T>& elements = ItemsOf(HeldAt<Held>(list));
           if (elements.capacity() == 0) elements.reserve(kFirstListCapacity);
           return &elements.emplace_back();
         },
-        .reset = [](void* list, bool toNull) { *static_cast<List<T>*>(list) = toNull ? List<T>(nullptr) : List<T>(); },
-        .assign = kIsPlain<T> ? &AssignList<T> : nullptr,
+        .reset = [](void* list, bool toNull) { ItemsOf(HeldAt<Held>(list)) = toNull ? List<T>(nullptr) : List<T>(); },
+        .assign = kIsPlain<T> ? &AssignList<Held, T> : nullptr,
     }};
+
+template <class T>
+inline constexpr TypeInfo kTypeOf<List<T>> = kListTypeOf<List<T>, T>;
+template <class T, class Keeper>
+inline constexpr TypeInfo kTypeOf<KeptList<T, Keeper>> = kListTypeOf<KeptList<T, Keeper>, T>;
 
 }  // namespace kest::records
