@@ -54,7 +54,7 @@ int KeUISklUpgradeBase::SkillId() const { return m_sklLvInfo ? m_sklLvInfo->skil
 void KeUISklUpgradeBase::OnSetupView() {
   m_iSelectMatItemID = 0;
   m_bUpgardePossible = true;
-  upgrading = {};
+  m_bBtnEnable = {};
   m_sklLvUpInfo = nullptr;
   UpdateSklInfo(m_tableSklSet, m_sklLvInfo);
   UpdateMatItem();
@@ -150,7 +150,7 @@ void KeUISklUpgradeBase::UpdateSelectItemInfo(int slot) {
 void KeUISklUpgradeBase::OnSelectMatItem(int slot) {
   if (slot < 0 || slot >= slotMaterials.Count() || slotMaterials[slot] == 0) return;
   const int matId = slotMaterials[slot];
-  if (!upgrading.IsBusy() && matId == m_iSelectMatItemID) {
+  if (!m_bBtnEnable.IsBusy() && matId == m_iSelectMatItemID) {
     KeUIUtils::OpenShortcut(ItemMethodType::Material, matId);
     return;
   }
@@ -168,7 +168,7 @@ void KeUISklUpgradeBase::OnBtnUpgrade() { Upgrade(1); }
 void KeUISklUpgradeBase::OnBtnUpgradeMulti() { Upgrade(reqItemCountForNextLv); }
 
 void KeUISklUpgradeBase::Upgrade(int upgradeCount) {
-  if (auto hold = upgrading.TryHold()) UpgradeAsync(upgradeCount, std::move(*hold));
+  if (auto hold = m_bBtnEnable.TryHold()) UpgradeAsync(upgradeCount, std::move(*hold));
 }
 
 // The buttons come back on every way out: a refusal, a request never sent, or the end of the bar's run.

@@ -51,7 +51,7 @@ class KeUISklUpgradeBase : public KeUIWindow {
   void OnBtnUpgradeMulti();
   int ScrollsForNextLevel() const { return reqItemCountForNextLv; }
   int SelectedMaterial() const { return m_iSelectMatItemID; }
-  bool IsBusy() const { return upgrading.IsBusy(); }
+  bool IsBusy() const { return m_bBtnEnable.IsBusy(); }
   int SkillId() const;
   // What the window that opens this one redraws: after every rise of the level, and at the close.
   void SetOnChange(std::function<void()> action);
@@ -101,8 +101,9 @@ class KeUISklUpgradeBase : public KeUIWindow {
   float m_fAddSliderValue = 0;
   Ref<ActiveSkillProto> m_sklLvUpInfo;
   bool m_bUpgardePossible = true;
-  // Held from a tap on either button until its request is answered and the bar has run.
-  KeTapGuard upgrading;
+  // Free while the upgrade buttons may act: held from a tap on either until its request is answered and the bar has
+  // run.
+  KeTapGuard m_bBtnEnable;
 };
 
 }  // namespace kest
