@@ -25,11 +25,13 @@
 // Adds a feature's share to the answer of another's handler, such as UserLoginReq or HomeInfoReq.
 #define KEST_AFTER(Request) \
   KEST_SERVER_HANDLER(Request, CallFor<Request>, AddFollower, false, KEST_SERVER_NAME(Follow##Request, __COUNTER__))
-// The same for a read whose handler still records what it finds due as it looks, a day's new goals or an arena's new
-// period: it gets the whole call, and what it changes is saved as a write's is.
+// Brings up to date, before a read's handlers look, what is due whatever she asks: an arena's new period, a shop's
+// refresh, her mates' presence. The body has the whole `call` and `req`; what it changes is saved as a write's is.
+// Her answer is then made from her account as it stands, const. Catch-ups must not rely on each other's order.
+#define KEST_CATCH_UP(Request) KEST_SERVER_CATCH_UP(Request, KEST_SERVER_NAME(CatchUp##Request, __COUNTER__))
+// A read whose answer tells what its own look paid her, as her share of an exploration, which only the whole call can
+// take: it gets the whole call, and what it changes is saved as a write's is.
 #define KEST_HANDLE_RECORDING(Request) KEST_SERVER_HANDLER(Request, Call, AddHandler, true, Handle##Request)
-#define KEST_AFTER_RECORDING(Request) \
-  KEST_SERVER_HANDLER(Request, Call, AddFollower, true, KEST_SERVER_NAME(Follow##Request, __COUNTER__))
 // Listens for one of events.h. The body has `call` and `event`. Listeners must not rely on each other's order.
 #define KEST_ON(Event) KEST_SERVER_LISTENER(Event, __COUNTER__)
 
@@ -41,6 +43,12 @@
   [[maybe_unused]] static const bool KEST_SERVER_NAME(kRegistered, function) =             \
       Registry::Instance().Add(Request::kName, AsHandler<Request, function>, isRecording); \
   static void function(CallType& call, const Request& req, Request::Response& res)
+#define KEST_SERVER_CATCH_UP(Request, function)                                      \
+  static_assert(Request::kIsRead, "only a read catches up before it looks");         \
+  static void function(Call&, const Request&);                                       \
+  [[maybe_unused]] static const bool KEST_SERVER_NAME(kRegistered, function) =       \
+      Registry::Instance().AddCatchUp(Request::kName, AsCatchUp<Request, function>); \
+  static void function(Call& call, const Request& req)
 #define KEST_SERVER_LISTENER(Event, n)                                                                    \
   static void KEST_SERVER_NAME(On##Event, n)(Call&, const Event&);                                        \
   [[maybe_unused]] static const bool KEST_SERVER_NAME(kRegistered, n) =                                   \

@@ -31,6 +31,11 @@ bool Registry::AddListener(std::type_index event, Listener listener) {
   return true;
 }
 
+bool Registry::AddCatchUp(std::string_view request, CatchUp catchUp) {
+  catchUps_.emplace(request, catchUp);
+  return true;
+}
+
 records::AnyRecord Registry::Handle(Call& call, const records::AnyRecord& request) const {
   const records::RecordInfo& info = request.Info();
   const auto handler = handlers_.find(info.name);
@@ -39,6 +44,7 @@ records::AnyRecord Registry::Handle(Call& call, const records::AnyRecord& reques
     Refuse(KTResult::BadServiceType);
   }
   records::AnyRecord response = records::AnyRecord::New(*info.response);
+  for (auto [next, end] = catchUps_.equal_range(info.name); next != end; ++next) next->second(call, request.Data());
   // A read's handlers are given her account const; what they could still reach is looked for after them.
   std::optional<Call::Mark> mark;
   if (info.isRead && !recording_.contains(info.name)) mark = call.MarkChanges();

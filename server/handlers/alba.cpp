@@ -218,8 +218,13 @@ KEST_HANDLE(AlbaReduceOrEndByAdReq) {
   Shorten(call, job, call.constants.AlbaAdReduceMinute, res);
 }
 
-KEST_HANDLE_RECORDING(ShopVendorInfoReq) {
-  res.shop_vendor_item_list = VisitOf(call, *NeedVendor(call, req.shop_id)).bought;
+// What was bought belongs to one visit of the pedlar: at another, nothing has been.
+KEST_HANDLE(ShopVendorInfoReq) {
+  const auto vendor = NeedVendor(call, req.shop_id);
+  const auto& visit = call.State<VendorVisitState>();
+  if (visit.shop_id == vendor->shop_id && visit.buy_end_at == vendor->buy_end_at) {
+    res.shop_vendor_item_list = visit.bought;
+  }
 }
 
 KEST_HANDLE(ShopVendorBuyReq) {

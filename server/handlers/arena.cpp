@@ -47,7 +47,7 @@ std::int64_t DefenceTime(const Reading& call, const ArenaState& arena) {
   return std::min(time, call.now);
 }
 
-PvpRankingProto RankingOf(Call& call, const Neighbour& neighbour, int rank) {
+PvpRankingProto RankingOf(const Reading& call, const Neighbour& neighbour, int rank) {
   return {.user_idx = neighbour.user_idx,
           .user_name = neighbour.user_name,
           .rank = rank,
@@ -129,7 +129,7 @@ ArenaState& Arena(Call& call) {
   return arena;
 }
 
-int MyRank(Call& call) { return RankOf(Arena(call), call.user.user_idx); }
+int MyRank(const Reading& call) { return RankOf(call.State<ArenaState>(), call.user.user_idx); }
 
 Ref<KeTablePvpRankData> BandOf(const Reading& call, int rank) {
   for (const auto& band : call.tables.PvpRank()) {
@@ -145,9 +145,15 @@ void GrantPoints(Call& call, int points) {
 
 }  // namespace
 
+// Her place on the ladder and its new period are hers whatever she asks of the arena.
+KEST_CATCH_UP(PvpInfoReq) { Arena(call); }
+KEST_CATCH_UP(PvpBattleRecordReq) { Arena(call); }
+KEST_CATCH_UP(PvpBattleReplayReq) { Arena(call); }
+KEST_CATCH_UP(PvpRankingListReq) { Arena(call); }
+
 // The players just above, or below for the first.
-KEST_HANDLE_RECORDING(PvpInfoReq) {
-  auto& arena = Arena(call);
+KEST_HANDLE(PvpInfoReq) {
+  const auto& arena = call.State<ArenaState>();
   res.rank = MyRank(call);
   res.prev_rank = arena.prev_rank;
   res.prev_reward = arena.prev_reward;
@@ -208,10 +214,10 @@ KEST_HANDLE(PvpRewardCollectReq) {
   res.change_list = call.TakeChanges();
 }
 
-KEST_HANDLE_RECORDING(PvpBattleRecordReq) { res.battle_record_list = Arena(call).records; }
+KEST_HANDLE(PvpBattleRecordReq) { res.battle_record_list = call.State<ArenaState>().records; }
 
-KEST_HANDLE_RECORDING(PvpBattleReplayReq) {
-  const auto& arena = Arena(call);
+KEST_HANDLE(PvpBattleReplayReq) {
+  const auto& arena = call.State<ArenaState>();
   for (int i = 0; i < arena.records.Count(); ++i) {
     if (arena.records[i]->record_idx == req.record_idx) res.battle_start_proto = arena.replays[i];
   }
@@ -219,8 +225,8 @@ KEST_HANDLE_RECORDING(PvpBattleReplayReq) {
 }
 
 // The whole ladder, the player's own row among them.
-KEST_HANDLE_RECORDING(PvpRankingListReq) {
-  const auto& arena = Arena(call);
+KEST_HANDLE(PvpRankingListReq) {
+  const auto& arena = call.State<ArenaState>();
   res.my_rank = MyRank(call);
   res.guild_name = call.account.guild ? call.account.guild->guild_name : "";
   for (int rank = 1; rank <= arena.ladder.Count(); ++rank) {

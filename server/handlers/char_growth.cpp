@@ -127,9 +127,10 @@ void GainStarExp(const Reading& call, CharProto& character, int exp) {
 
 }  // namespace
 
-KEST_HANDLE_RECORDING(CharSubStarInfoReq) {
+KEST_CATCH_UP(CharSubStarInfoReq) { RefreshCharacters(call); }
+
+KEST_HANDLE(CharSubStarInfoReq) {
   const auto character = NeedSubChar(call, req.char_id);
-  RefreshCharacters(call);
   res.star_exp = character->star_exp;
   res.star_lv = character->star_lv;
   res.awaken_lv = character->awaken_lv;
@@ -237,9 +238,12 @@ void AddTo(CharSubGrowthProto& growth, CharSubGrowthProto change) {
 
 }  // namespace
 
-KEST_HANDLE_RECORDING(CharSubGrowInfoReq) {
+// One never grown shows as grown by nothing.
+KEST_HANDLE(CharSubGrowInfoReq) {
   NeedSubChar(call, req.char_id);
-  res.char_sub_growth_info = GrowthAnswer(call, req.char_id, *GrowthOf(call, req.char_id)->growth);
+  const auto found = FindBy(call.account.sub_char_growth, &SubCharGrowth::char_id, req.char_id);
+  res.char_sub_growth_info =
+      GrowthAnswer(call, req.char_id, found && found->growth ? *found->growth : CharSubGrowthProto{});
 }
 
 // A roll that takes more than it gives waits for the player, unless she lets it through; a new use drops it.

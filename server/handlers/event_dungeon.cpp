@@ -51,6 +51,25 @@ Ref<EventStoryChangeRewardProto> StoryClaims(Call& call, int storyId) {
   return FindOrAdd(state.stories, &EventStoryChangeRewardProto::story_id, storyId);
 }
 
+// A new round and a new day are taken in before anything is shown of the dungeons or stories.
+void CatchUpEvents(Call& call) {
+  Groups(call);
+  EventStoryState& state = call.State<EventStoryState>();
+  const std::int64_t round = EventRoundStart(call);
+  if (state.round_start != round) state = {.round_start = round};
+}
+
+// A group never entered shows as a new one would be.
+Ref<EventDungeonGrpProto> GroupAsShown(const Reading& call, int dungeonId) {
+  const auto found = FindBy(call.State<EventDungeonState>().groups, &EventDungeonGrpProto::dungeon_id, dungeonId);
+  return found ? found : Share(EventDungeonGrpProto{.dungeon_id = dungeonId});
+}
+
+int ClaimedStep(const Reading& call, int storyId) {
+  const auto found = FindBy(call.State<EventStoryState>().stories, &EventStoryChangeRewardProto::story_id, storyId);
+  return found ? found->last_reward_step : 0;
+}
+
 Ref<KeTableEventStoryData> NeedRunningStory(const Reading& call, int storyId) {
   const auto story = Need(call.tables.EventStory()[storyId]);
   NeedEventWithDungeon(call, story->EventDungeonMenu);
@@ -58,11 +77,10 @@ Ref<KeTableEventStoryData> NeedRunningStory(const Reading& call, int storyId) {
 }
 
 // A chapter may be played once the stage it names has fallen.
-bool IsChapterOpen(Call& call, const KeTableEventStoryModeData& chapter) {
+bool IsChapterOpen(const Reading& call, const KeTableEventStoryModeData& chapter) {
   const auto stage = call.tables.EventDungeonStage()[chapter.ReqStage];
   if (!stage) return true;
-  const auto group = FindOrAdd(Groups(call), &EventDungeonGrpProto::dungeon_id, stage->EventDungeonGrp);
-  return group->complete_step >= stage->Step;
+  return GroupAsShown(call, stage->EventDungeonGrp)->complete_step >= stage->Step;
 }
 
 Side Party(const Reading& call) {
@@ -71,13 +89,16 @@ Side Party(const Reading& call) {
 
 }  // namespace
 
+KEST_CATCH_UP(EventDungeonInfoReq) { CatchUpEvents(call); }
+KEST_CATCH_UP(EventStoryInfoReq) { CatchUpEvents(call); }
+KEST_CATCH_UP(HomeInfoReq) { CatchUpEvents(call); }
+
 // Every group of the menu is listed, those never entered too.
-KEST_HANDLE_RECORDING(EventDungeonInfoReq) {
+KEST_HANDLE(EventDungeonInfoReq) {
   NeedEventWithDungeon(call, req.event_dungeon_menu_id);
-  auto& groups = Groups(call);
   for (const auto& row : call.tables.EventDungeonGrp()) {
-    if (row->EventDungeonMenu != req.event_dungeon_menu_id) continue;
-    res.event_dungeon_grp_list.push_back(FindOrAdd(groups, &EventDungeonGrpProto::dungeon_id, row->Id));
+    if (row->EventDungeonMenu == req.event_dungeon_menu_id)
+      res.event_dungeon_grp_list.push_back(GroupAsShown(call, row->Id));
   }
 }
 
@@ -115,9 +136,9 @@ KEST_HANDLE(EventDungeonBattleStartReq) {
 }
 
 // The highest chapter open counts, and the last one claimed.
-KEST_HANDLE_RECORDING(EventStoryInfoReq) {
+KEST_HANDLE(EventStoryInfoReq) {
   const auto story = NeedRunningStory(call, req.story_id);
-  res.last_reward_step = StoryClaims(call, story->Id)->last_reward_step;
+  res.last_reward_step = ClaimedStep(call, story->Id);
   for (const auto& chapter : call.tables.EventStoryMode()) {
     if (chapter->EventStory == story->Id && IsChapterOpen(call, *chapter))
       res.can_reward_step = std::max(res.can_reward_step, chapter->Step);
@@ -126,6 +147,7 @@ KEST_HANDLE_RECORDING(EventStoryInfoReq) {
 
 // Chapters pay in order, each once, and only when their stage has fallen.
 KEST_HANDLE(EventStoryRewardReq) {
+  CatchUpEvents(call);
   const auto story = NeedRunningStory(call, req.story_id);
   const auto chapter = Need(call.tables.EventStoryMode()[req.story_mode_id]);
   Require(chapter->EventStory == story->Id, KTResult::BadMetaId);
@@ -141,15 +163,14 @@ KEST_HANDLE(EventStoryRewardReq) {
 }
 
 // The lobby's event entry: a running dungeon with tries left today, or a story chapter to claim.
-KEST_AFTER_RECORDING(HomeInfoReq) {
+KEST_AFTER(HomeInfoReq) {
   for (const auto& row : call.tables.EventDungeonGrp()) {
     if (!FindEventWithDungeon(call, row->EventDungeonMenu)) continue;
-    const auto group = FindBy(Groups(call), &EventDungeonGrpProto::dungeon_id, row->Id);
-    if (!group || group->use_count < row->DailyUseMax) res.new_mark_info->is_event_dungeon = true;
+    if (GroupAsShown(call, row->Id)->use_count < row->DailyUseMax) res.new_mark_info->is_event_dungeon = true;
   }
   for (const auto& story : call.tables.EventStory()) {
     if (!FindEventWithDungeon(call, story->EventDungeonMenu)) continue;
-    const int claimed = StoryClaims(call, story->Id)->last_reward_step;
+    const int claimed = ClaimedStep(call, story->Id);
     for (const auto& chapter : call.tables.EventStoryMode()) {
       if (chapter->EventStory == story->Id && chapter->Step > claimed && IsChapterOpen(call, *chapter)) {
         res.new_mark_info->is_event_story = true;

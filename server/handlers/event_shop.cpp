@@ -26,9 +26,12 @@ int Room(int limit, int bought) { return limit > 0 ? std::max(limit - bought, 0)
 
 KEST_AFTER(HomeInfoReq) { res.event_main_list = RunningEvents(call); }
 
-KEST_HANDLE_RECORDING(EventShopInfoReq) {
+// A new round of events and a new day are counted in before the shop is shown.
+KEST_CATCH_UP(EventShopInfoReq) { Counts(call); }
+
+KEST_HANDLE(EventShopInfoReq) {
   NeedEventWithShop(call, req.shop_id);
-  const auto& counts = Counts(call);
+  const auto& counts = call.State<EventShopState>().items;
   res.event_shop_item_list = counts.Where([&](const auto& item) {
     const auto row = call.tables.EventShopItem()[item->shop_item_id];
     return row && row->EventShop == req.shop_id;

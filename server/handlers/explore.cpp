@@ -31,14 +31,15 @@ constexpr int kBestResult = 3;
 constexpr std::int64_t kMateOpenRest = 12 * kSecondsPerHour;
 
 ExploreState& State(Call& call) { return call.State<ExploreState>(); }
+const ExploreState& State(const Reading& call) { return call.State<ExploreState>(); }
 
-Ref<ExploreProto> NeedIng(Call& call, int exploreIdx) {
+Ref<ExploreProto> NeedIng(const Reading& call, int exploreIdx) {
   const auto ing = State(call).ing;
   Require(ing && ing->explore_idx == exploreIdx, KTResult::KTR_EXPLORE_NOT_ING);
   return ing;
 }
 
-const KeTableExploreData& RowOf(Call& call, const ExploreProto& explore) {
+const KeTableExploreData& RowOf(const Reading& call, const ExploreProto& explore) {
   return *Need(call.tables.Explore()[explore.meta_id], KTResult::BadMetaData);
 }
 
@@ -202,7 +203,7 @@ KEST_HANDLE(ExploreCloseReq) {
   Close(call);
 }
 
-KEST_HANDLE_RECORDING(ExploreRecordReq) {
+KEST_HANDLE(ExploreRecordReq) {
   RequireGuildMember(call);
   const ExploreState& state = State(call);
   if (state.ing && state.ing->explore_idx == req.explore_idx) {
@@ -213,11 +214,12 @@ KEST_HANDLE_RECORDING(ExploreRecordReq) {
   res.member_record_list = RecordsOf(state.end_members);
 }
 
-KEST_HANDLE_RECORDING(ExploreDetailReq) {
+KEST_HANDLE(ExploreDetailReq) {
   RequireGuildMember(call);
   const auto ing = NeedIng(call, req.explore_idx);
   const ExploreState& state = State(call);
-  res.user_explore = UserOf(call);
+  // One who has not played yet has played nothing.
+  res.user_explore = state.user ? Share(UserExploreProto(*state.user)) : Share(UserExploreProto{});
   res.explore_ing = ing;
   res.my_member = FindBy(state.members, &ExploreMemberProto::member_idx, call.user.user_idx);
   res.member_list = state.members;
@@ -281,7 +283,7 @@ KEST_ON(Tick) {
 }
 
 // The hall's tag counts down the running one.
-KEST_AFTER_RECORDING(GuildInfoReq) {
+KEST_AFTER(GuildInfoReq) {
   if (!call.account.guild) return;
   const ExploreState& state = State(call);
   res.explore_closed = !state.ing;

@@ -25,6 +25,7 @@ bool IsReached(AchieveMissionType type) {
 }
 
 GoalsState& Goals(Call& call) { return call.State<GoalsState>(); }
+const GoalsState& Goals(const Reading& call) { return call.State<GoalsState>(); }
 
 Ref<KeTableMissionGrpData> TodaysGroup(const Reading& call) {
   return call.tables.MissionGrp().Count() > 0 ? call.tables.MissionGrp().Get(0) : nullptr;
@@ -83,13 +84,13 @@ bool IsDue(const MissionProto& record, const KeTableMissionData& row) {
   return !record.is_complete && record.value >= row.Condi;
 }
 
-bool IsGaugeDue(Call& call) {
+bool IsGaugeDue(const Reading& call) {
   const auto group = TodaysGroup(call);
   const int step = Goals(call).gauge_claimed;
   return group && step < group->MissionPoint.Count() && Goals(call).mission_point >= group->MissionPoint[step];
 }
 
-AchieveMissionProto GoalsRecord(Call& call) {
+AchieveMissionProto GoalsRecord(const Reading& call) {
   return {.achieve_list = Goals(call).achieves, .mission_list = Goals(call).missions};
 }
 
@@ -109,12 +110,12 @@ bool IsLastStarterDay(const Reading& call) {
                               [&](const auto& row) { return row->Day > StarterDay(call); });
 }
 
-std::int64_t StarterValue(Call& call, AchieveMissionType type) {
+std::int64_t StarterValue(const Reading& call, AchieveMissionType type) {
   const auto record = FindBy(Goals(call).starter_progress, &StarterMissionProto::type, type);
   return record ? record->value : 0;
 }
 
-bool IsStarterDue(Call& call, const KeTableStarterMissionData& row) {
+bool IsStarterDue(const Reading& call, const KeTableStarterMissionData& row) {
   const std::int64_t value = StarterValue(call, static_cast<AchieveMissionType>(row.Type));
   return row.Day <= StarterDay(call) && !Goals(call).starter_rewards.Contains(row.Id) && value > 0 &&
          value >= row.Condi;
@@ -124,7 +125,7 @@ Ref<KeTableStarterMissionSpecialData> SpecialTrack(const Reading& call) {
   return call.tables.StarterMissionSpecial().Count() > 0 ? call.tables.StarterMissionSpecial().Get(0) : nullptr;
 }
 
-bool IsSpecialDue(Call& call) {
+bool IsSpecialDue(const Reading& call) {
   const auto track = SpecialTrack(call);
   const int step = Goals(call).starter_special_step;
   return track && step < track->Condi.Count() && Goals(call).starter_rewards.Count() >= track->Condi[step];
@@ -177,8 +178,11 @@ KEST_ON(Progress) { Count(call, event.type, event.amount); }
 
 KEST_ON(LevelUp) { Count(call, AchieveMissionType::AMT_USER_LEVEL, event.to); }
 
-KEST_AFTER_RECORDING(HomeInfoReq) {
-  CountReached(call);
+KEST_CATCH_UP(HomeInfoReq) { CountReached(call); }
+KEST_CATCH_UP(AchieveMissionInfoReq) { CountReached(call); }
+KEST_CATCH_UP(StarterMissionInfoReq) { CountReached(call); }
+
+KEST_AFTER(HomeInfoReq) {
   const auto isAchieveDue = [&](const auto& record) {
     const auto row = call.tables.Achievement()[record->meta_id];
     return row && IsDue(*record, *row);
@@ -195,8 +199,7 @@ KEST_AFTER_RECORDING(HomeInfoReq) {
        std::ranges::any_of(call.tables.StarterMission(), [&](const auto& row) { return IsStarterDue(call, *row); }));
 }
 
-KEST_HANDLE_RECORDING(AchieveMissionInfoReq) {
-  CountReached(call);
+KEST_HANDLE(AchieveMissionInfoReq) {
   const auto group = TodaysGroup(call);
   const int steps = group ? group->MissionPoint.Count() : 0;
   res.mission_point = Goals(call).mission_point;
@@ -252,8 +255,7 @@ KEST_HANDLE(MissionGaugeCompleteReq) {
   res.change_list = call.TakeChanges();
 }
 
-KEST_HANDLE_RECORDING(StarterMissionInfoReq) {
-  CountReached(call);
+KEST_HANDLE(StarterMissionInfoReq) {
   res.mission_list = Goals(call).starter_progress;
   res.mission_reward_list = Goals(call).starter_rewards;
   res.point = Goals(call).starter_rewards.Count();

@@ -76,12 +76,16 @@ Ref<GuildMemberProto> Self(Call& call) {
   return self;
 }
 
-List<Ref<GuildMemberProto>> Members(Call& call) {
-  List<Ref<GuildMemberProto>> members{Self(call)};
-  for (const auto& mate : State(call).mates) {
-    ShowPresence(call, *mate);
-    members.push_back(mate);
-  }
+// Her record and her mates' as every list of them shows them.
+void ShowMembers(Call& call) {
+  Self(call);
+  for (const auto& mate : State(call).mates) ShowPresence(call, *mate);
+}
+
+// As they stand: whatever asks for them shows them first.
+List<Ref<GuildMemberProto>> Members(const Reading& call) {
+  List<Ref<GuildMemberProto>> members{Need(call.account.guild_member, KTResult::KTR_GUILD_NOT_GUILD_MEMBER)};
+  for (const auto& mate : State(call).mates) members.push_back(mate);
   return members;
 }
 
@@ -135,14 +139,23 @@ void DrawApplicants(Call& call, int count) {
 }
 
 // What anyone sees of a guild: hers as it stands, or a neighbours' one.
-std::optional<std::pair<Ref<GuildProto>, List<Ref<GuildMemberProto>>>> AnyGuild(Call& call, std::int64_t guildIdx) {
+std::optional<std::pair<Ref<GuildProto>, List<Ref<GuildMemberProto>>>> AnyGuild(const Reading& call,
+                                                                                std::int64_t guildIdx) {
   if (call.account.guild && call.account.guild->guild_idx == guildIdx) {
     return std::pair{call.account.guild, Members(call)};
   }
   auto found = FindNeighbourGuild(call, guildIdx);
   if (!found) return std::nullopt;
+  // A neighbours' guild is made anew for each request, so its records are the answer's own.
   for (const auto& member : found->members) ShowPresence(call, *member);
   return std::pair{found->guild, found->members};
+}
+
+// Her record and the presence of everyone in her guild's lists are up to date whenever she looks at a guild.
+void ShowOwnGuild(Call& call) {
+  if (!call.account.guild || !call.account.guild_member) return;
+  ShowMembers(call);
+  for (const auto& applicant : State(call).applicants) ShowPresence(call, *applicant);
 }
 
 List<Ref<GuildProto>> AllGuilds(const Reading& call) {
@@ -233,7 +246,12 @@ KEST_AFTER(UserLoginReq) {
   if (guild) state.next_mate_login_at = call.now + kMateLoginInterval;
 }
 
-KEST_HANDLE_RECORDING(GuildInfoReq) {
+KEST_CATCH_UP(GuildInfoReq) { ShowOwnGuild(call); }
+KEST_CATCH_UP(GuildSearchReq) { ShowOwnGuild(call); }
+KEST_CATCH_UP(GuildMemberListReq) { ShowOwnGuild(call); }
+KEST_CATCH_UP(GuildApplyMemberListReq) { ShowOwnGuild(call); }
+
+KEST_HANDLE(GuildInfoReq) {
   res.guild_leave_date = State(call).leave_date;
   res.today_guild_login_reward = call.user.today_guild_login_reward;
   if (!call.account.guild) return;
@@ -272,7 +290,7 @@ KEST_HANDLE(GuildRecommendReq) {
   }
 }
 
-KEST_HANDLE_RECORDING(GuildSearchReq) {
+KEST_HANDLE(GuildSearchReq) {
   if (req.guild_idx != 0) {
     if (const auto found = AnyGuild(call, req.guild_idx)) res.guild_list.push_back(found->first);
     return;
@@ -392,19 +410,18 @@ KEST_HANDLE(GuildApplyCancelReq) {
   state.apply_guild_idx = 0;
 }
 
-KEST_HANDLE_RECORDING(GuildMemberListReq) {
+KEST_HANDLE(GuildMemberListReq) {
   const auto found = AnyGuild(call, req.guild_idx);
   Require(found.has_value(), KTResult::KTR_GUILD_DATA_EMPTY);
   res.guild_list = found->second;
 }
 
-KEST_HANDLE_RECORDING(GuildApplyMemberListReq) {
+KEST_HANDLE(GuildApplyMemberListReq) {
   NeedOwnGuild(call, req.guild_idx);
   RequireGrade(call, /*subLeaderToo=*/true);
   const int most = std::max(call.constants.GuildGetApplyMaxMember, 0);
   for (const auto& applicant : State(call).applicants) {
     if (res.guild_member_list.Count() == most) break;
-    ShowPresence(call, *applicant);
     res.guild_member_list.push_back(applicant);
   }
 }
@@ -581,6 +598,7 @@ KEST_HANDLE(ShopGuildGiftBuyReq) {
   const auto element = Need(call.tables.RewardElement()[row->RwdElement], KTResult::BadMetaData);
   Require(req.buy_count > 0, KTResult::BadCount);
 
+  ShowMembers(call);
   const auto members = Members(call);
   List<Ref<GuildMemberProto>> receivers;
   if (req.is_target_all) {

@@ -38,6 +38,7 @@ constexpr std::int64_t kMateOpenRest = 12 * kSecondsPerHour;
 constexpr float kMateDamageShare = 0.04f;
 
 GuildRaidState& RaidState(Call& call) { return call.State<GuildRaidState>(); }
+const GuildRaidState& RaidState(const Reading& call) { return call.State<GuildRaidState>(); }
 
 float LifeLeft(const GuildRaidProto& raid) {
   float left = 0;
@@ -100,8 +101,12 @@ void SettleRaid(Call& call) {
   state.unpaid_ratio = mine ? mine->raid_point_ratio : 0.0F;
 }
 
+void SettleOwnRaid(Call& call) {
+  if (call.account.guild) SettleRaid(call);
+}
+
 // The raid to show: the running one, with its lives and members.
-Ref<GuildRaidProto> Shown(Call& call) {
+Ref<GuildRaidProto> Shown(const Reading& call) {
   const auto raid = RaidState(call).raid;
   return raid && IsRunning(call, *raid) ? raid : nullptr;
 }
@@ -213,9 +218,13 @@ void LetAMateOpen(Call& call) {
 
 }  // namespace
 
-KEST_HANDLE_RECORDING(GuildRaidInfoReq) {
+// A raid that is over is settled whatever she asks of it or of her guild.
+KEST_CATCH_UP(GuildRaidInfoReq) { SettleOwnRaid(call); }
+KEST_CATCH_UP(GuildRaidRecordReq) { SettleOwnRaid(call); }
+KEST_CATCH_UP(GuildInfoReq) { SettleOwnRaid(call); }
+
+KEST_HANDLE(GuildRaidInfoReq) {
   RequireGuildMember(call);
-  SettleRaid(call);
   res.guild_raid = Shown(call);
   res.can_reward = RaidState(call).unpaid_id != 0;
   res.guild_point = call.account.guild->guild_point;
@@ -253,9 +262,8 @@ KEST_HANDLE(GuildRaidBattleStartReq) {
   res.item_change_list = call.TakeChanges();
 }
 
-KEST_HANDLE_RECORDING(GuildRaidRecordReq) {
+KEST_HANDLE(GuildRaidRecordReq) {
   RequireGuildMember(call);
-  SettleRaid(call);
   const GuildRaidState& state = RaidState(call);
   res.meta_id = state.record_meta_id;
   res.member_record_list = state.record_members;
@@ -314,9 +322,8 @@ KEST_ON(Tick) {
 }
 
 // The hall's tag counts down the running one.
-KEST_AFTER_RECORDING(GuildInfoReq) {
+KEST_AFTER(GuildInfoReq) {
   if (!call.account.guild) return;
-  SettleRaid(call);
   if (const auto raid = RaidState(call).raid; raid && !IsOver(call, *raid)) res.guild_raid_end_at = raid->end_at;
 }
 

@@ -124,7 +124,8 @@ struct BracketGuild {
 };
 
 // With `drawnAt`, those who fight in the round drawn then; without, everyone, as the entry list shows them.
-List<Ref<GuildWarMemberProto>> OwnMembers(Call& call, const World& world, std::optional<std::int64_t> drawnAt = {}) {
+List<Ref<GuildWarMemberProto>> OwnMembers(const Reading& call, const World& world,
+                                          std::optional<std::int64_t> drawnAt = {}) {
   List<Ref<GuildWarMemberProto>> members;
   const auto party = OwnParty(call);
   if (!drawnAt || WasInGuildAt(call, *drawnAt)) {
@@ -140,7 +141,7 @@ List<Ref<GuildWarMemberProto>> OwnMembers(Call& call, const World& world, std::o
     if (const Neighbour* neighbour = world.Person(mate->member_idx)) members.push_back(EntryOf(*neighbour));
   }
   // Staff's order first; anyone it leaves out follows as they are.
-  const auto& order = WarState(call).entry_order;
+  const auto& order = call.State<GuildWarState>().entry_order;
   const auto place = [&](const Ref<GuildWarMemberProto>& member) {
     const auto found = std::ranges::find(order, member->member_idx);
     return found == order.end() ? order.Count() : static_cast<int>(found - order.begin());
@@ -163,7 +164,7 @@ List<Ref<GuildWarMemberProto>> MembersOf(const World& world, const NeighbourGuil
   return members;
 }
 
-std::optional<BracketGuild> FindGuild(Call& call, const World& world, std::int64_t guildIdx,
+std::optional<BracketGuild> FindGuild(const Reading& call, const World& world, std::int64_t guildIdx,
                                       std::optional<std::int64_t> drawnAt = {}) {
   if (guildIdx != 0 && guildIdx == OwnGuildIdx(call)) {
     return BracketGuild{call.account.guild, OwnMembers(call, world, drawnAt)};
@@ -173,7 +174,7 @@ std::optional<BracketGuild> FindGuild(Call& call, const World& world, std::int64
   return BracketGuild{other->guild, MembersOf(world, *other)};
 }
 
-BracketGuild NeedGuild(Call& call, const World& world, std::int64_t guildIdx) {
+BracketGuild NeedGuild(const Reading& call, const World& world, std::int64_t guildIdx) {
   auto found = FindGuild(call, world, guildIdx);
   Require(found.has_value(), KTResult::KTR_GUILD_IDX_WRONG);
   return std::move(*found);
@@ -181,7 +182,7 @@ BracketGuild NeedGuild(Call& call, const World& world, std::int64_t guildIdx) {
 
 // Her guild and as many others as fill the bracket, in an order of the week's own.
 // A neighbours' guild that she joined after the entries closed is in as it entered, without her.
-List<Ref<GuildProto>> DrawEntrants(Call& call, const World& world, std::int64_t turn) {
+List<Ref<GuildProto>> DrawEntrants(const Reading& call, const World& world, std::int64_t turn) {
   List<Ref<GuildProto>> entrants;
   const bool entered = call.account.guild && WasInGuildAt(call, DrawnAt(call, turn, 0));
   if (entered) entrants.push_back(call.account.guild);
@@ -432,17 +433,24 @@ Round LastWinRound(const Reading& call, const GuildWarState& state) {
 
 }  // namespace
 
+// The tournament's rounds are fought as their times come, whatever she asks of it or of her guild.
+KEST_CATCH_UP(GuildInfoReq) {
+  if (call.account.guild) Advance(call, World(call));
+}
+KEST_CATCH_UP(GuildWarInfoReq) { Advance(call, World(call)); }
+KEST_CATCH_UP(GuildWarPreviousInfoReq) { Advance(call, World(call)); }
+
 // The hall's tag counts down to the next round, and its flag shows her guild's last win.
-KEST_AFTER_RECORDING(GuildInfoReq) {
+KEST_AFTER(GuildInfoReq) {
   if (!call.account.guild) return;
-  const GuildWarState& state = Advance(call, World(call));
+  const auto& state = call.State<GuildWarState>();
   std::tie(res.guild_war_next_round_type, res.guild_war_next_round_time) = NextRound(call, state.turn_idx);
   res.last_guild_war_win_round_type = LastWinRound(call, state);
 }
 
-KEST_HANDLE_RECORDING(GuildWarInfoReq) {
+KEST_HANDLE(GuildWarInfoReq) {
   const World world(call);
-  const GuildWarState& state = Advance(call, world);
+  const auto& state = call.State<GuildWarState>();
   const std::int64_t turn = state.turn_idx;
   const int fought = RoundsFought(call, turn);
   const bool ready = call.now < TurnStart(call, turn) + kReadySeconds;
@@ -456,7 +464,7 @@ KEST_HANDLE_RECORDING(GuildWarInfoReq) {
   res.reward = HasReward(call, state);
 }
 
-KEST_HANDLE_RECORDING(GuildWarPreviousInfoReq) { res.match_list = Advance(call, World(call)).previous; }
+KEST_HANDLE(GuildWarPreviousInfoReq) { res.match_list = call.State<GuildWarState>().previous; }
 
 KEST_HANDLE(GuildWarRewardCollectReq) {
   GuildWarState& state = Advance(call, World(call));
@@ -505,7 +513,7 @@ KEST_HANDLE(GuildRankingWeeklyInfoReq) {
   res.turn_end_at = call.now < entryEnd ? entryEnd : TurnStart(call, turn + 1) + kReadySeconds;
 }
 
-KEST_HANDLE_RECORDING(GuildWarMemberInfoReq) { res.member_list = NeedGuild(call, World(call), req.guild_idx).members; }
+KEST_HANDLE(GuildWarMemberInfoReq) { res.member_list = NeedGuild(call, World(call), req.guild_idx).members; }
 
 KEST_HANDLE(GuildWarMemberUpdateReq) {
   RequireGuildStaff(call);

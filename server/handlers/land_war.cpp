@@ -532,13 +532,16 @@ Ref<LandWarLandProto> DeclareWar(Call& call, int landIdx) {
   return land;
 }
 
-KEST_HANDLE_RECORDING(LandWarInfoReq) {
-  Settle(call);
-  const auto& state = LandState(call);
+// A new round's counts and the attacks past their end are settled whatever she asks of the war.
+KEST_CATCH_UP(LandWarInfoReq) { Settle(call); }
+KEST_CATCH_UP(LandWarRecordReq) { Settle(call); }
+
+KEST_HANDLE(LandWarInfoReq) {
+  const auto& state = call.State<LandWarState>();
   const LandWarRound round = LandWarRoundAt(call, call.now);
   res.current_round_type = round.type;
   res.current_round_time = round.end;
-  res.land_list = Lands(call);
+  res.land_list = state.lands;
   res.attack_count = state.attack_count;
   const auto row = state.reward_grade ? call.tables.LandWar()[state.reward_grade] : nullptr;
   res.rwd_fix_meta_id = row ? row->Reward : 0;
@@ -617,9 +620,8 @@ LandWarBattleStartRes AttackDefender(Call& call, const LandWarBattleStartReq& re
 
 KEST_HANDLE(LandWarBattleStartReq) { res = AttackDefender(call, req); }
 
-KEST_HANDLE_RECORDING(LandWarRecordReq) {
-  Settle(call);
-  res.record_list = LandState(call).records;
+KEST_HANDLE(LandWarRecordReq) {
+  res.record_list = call.State<LandWarState>().records;
   std::ranges::reverse(res.record_list);
 }
 
@@ -694,8 +696,8 @@ KEST_ON(DemoAccount) {
 }
 
 // The hall's building shows the grade of the land that her guild took last.
-KEST_AFTER_RECORDING(GuildInfoReq) {
-  if (call.account.guild) res.last_land_war_grade = LandState(call).last_grade;
+KEST_AFTER(GuildInfoReq) {
+  if (call.account.guild) res.last_land_war_grade = call.State<LandWarState>().last_grade;
 }
 
 }  // namespace kest::server

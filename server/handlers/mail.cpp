@@ -12,10 +12,12 @@ Ref<RwdItemProto> Item(RwdType type, int id, std::int64_t count) { return Share(
 
 }  // namespace
 
-KEST_HANDLE_RECORDING(MailInfoReq) {
+// An expired mail is gone whoever looks.
+KEST_CATCH_UP(MailInfoReq) {
   std::erase_if(call.account.mail_list, [&](const auto& mail) { return mail->expire_at < call.now; });
-  res.mail_list = call.account.mail_list;
 }
+
+KEST_HANDLE(MailInfoReq) { res.mail_list = call.account.mail_list; }
 
 // A mail that expired while the window was open goes too, but pays nothing.
 KEST_HANDLE(MailRewardReq) {

@@ -7,15 +7,20 @@
 namespace kest::server {
 namespace {
 
+// Of a shop brought up to date.
 template <class Response>
-void Answer(Call& call, int refreshId, Response& res) {
-  res.refresh_info = Share(*OpenRefreshShop(call, refreshId));
+void Answer(const Reading& call, int refreshId, Response& res) {
+  const auto shop = FindBy(call.account.shop_refresh_list, &ShopRefreshProto::refresh_id, refreshId);
+  res.refresh_info = Share(*Need(shop, KTResult::BadParameter));
   res.resource_list = RefreshShopGoods(call, refreshId);
 }
 
 }  // namespace
 
-KEST_HANDLE_RECORDING(ShopRefreshInfoReq) { Answer(call, req.refresh_id, res); }
+// Goods of a turn gone by are drawn anew whoever looks at the shop.
+KEST_CATCH_UP(ShopRefreshInfoReq) { OpenRefreshShop(call, req.refresh_id); }
+
+KEST_HANDLE(ShopRefreshInfoReq) { Answer(call, req.refresh_id, res); }
 
 KEST_HANDLE(ShopRefreshRenewReq) {
   RenewRefreshShop(call, req.refresh_id);

@@ -46,9 +46,11 @@ Ref<TimeMissionProto> ProgressIn(List<Ref<TimeMissionProto>>& records, const Tim
   return FindOrAdd(records, &TimeMissionProto::meta_id, mission.meta_id);
 }
 
-bool IsRewardable(Call& call, const TimeMissionDataProto& mission) {
-  const auto progress = ProgressIn(call.account.time_mission_list, mission);
-  return call.now < mission.end_at && !progress->is_reward && progress->total_cnt >= mission.total_cnt;
+// A mission never counted toward has counted nothing.
+bool IsRewardable(const Reading& call, const TimeMissionDataProto& mission) {
+  const auto progress = FindBy(call.account.time_mission_list, &TimeMissionProto::meta_id, mission.meta_id);
+  const int done = progress ? progress->total_cnt : 0;
+  return call.now < mission.end_at && !(progress && progress->is_reward) && done >= mission.total_cnt;
 }
 
 // A mission that ended with its goal reached and its reward not taken sends the reward by mail, once, naming it.
@@ -91,7 +93,7 @@ KEST_ON(Progress) {
   }
 }
 
-KEST_AFTER_RECORDING(HomeInfoReq) {
+KEST_AFTER(HomeInfoReq) {
   res.new_mark_info->is_time_mission = std::ranges::any_of(
       call.account.time_mission_data_list, [&](const auto& mission) { return IsRewardable(call, *mission); });
 }

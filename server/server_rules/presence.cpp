@@ -23,7 +23,7 @@ std::int64_t MorningAfter(const Reading& call, std::int64_t at) {
   return morning;
 }
 
-Ref<PersonSeen> HeardOf(Call& call, std::int64_t userIdx) {
+Ref<PersonSeen> HeardOf(const Reading& call, std::int64_t userIdx) {
   return FindBy(call.State<ChatterState>().seen, &PersonSeen::user_idx, userIdx);
 }
 
@@ -49,7 +49,7 @@ void SeenSpeaking(Call& call, std::int64_t userIdx, std::int64_t at) {
   }
 }
 
-void ShowPresence(Call& call, GuildMemberProto& member) {
+void ShowPresence(const Reading& call, GuildMemberProto& member) {
   if (member.member_idx == call.user.user_idx) {
     member.time = call.now;
     member.is_online = true;
@@ -66,7 +66,7 @@ bool MayComeOnline(Call& call, const GuildMemberProto& mate) {
   return call.now - mate.time >= kAwayBeforeComingBack && !IsGoneForTheNight(call, mate.member_idx);
 }
 
-bool IsGoneForTheNight(Call& call, std::int64_t userIdx) {
+bool IsGoneForTheNight(const Reading& call, std::int64_t userIdx) {
   const ChatterState& state = call.State<ChatterState>();
   return call.now < state.asleep_until && std::ranges::find(state.asleep, userIdx) != state.asleep.end();
 }

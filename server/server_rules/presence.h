@@ -13,12 +13,12 @@ namespace kest::server {
 void SeenSpeaking(Call& call, std::int64_t userIdx, std::int64_t at);
 // A member's record as a list shows it: when she was last seen, and whether she is in the game now, that is seen
 // within the game's online minutes and not gone for the night. `time` holds what her guild knew of her; what she
-// said since, in either channel, moves it on.
-void ShowPresence(Call& call, GuildMemberProto& member);
+// said since, in either channel, moves it on. A record of hers is shown so through the call; another, a copy.
+void ShowPresence(const Reading& call, GuildMemberProto& member);
 // A mate comes online only after she has been away a while, not the moment her online minutes pass.
 bool MayComeOnline(Call& call, const GuildMemberProto& mate);
 // One who said good night, in either channel, is not seen again before the morning.
-bool IsGoneForTheNight(Call& call, std::int64_t userIdx);
+bool IsGoneForTheNight(const Reading& call, std::int64_t userIdx);
 void GoesToBed(Call& call, std::int64_t userIdx, std::int64_t at);
 // She has logged in: she was away since she last heard a line, and CameBack is raised.
 void NoteHerBack(Call& call);

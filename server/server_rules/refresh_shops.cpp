@@ -84,7 +84,7 @@ RefreshTimes RefreshTimesAt(const Reading& call, const KeTableShopRefreshData& s
 
 Ref<ShopRefreshProto> OpenRefreshShop(Call& call, int refreshId) { return Bring(call, NeedKind(refreshId)); }
 
-List<Ref<ShopRefreshResourceProto>> RefreshShopGoods(Call& call, int refreshId) {
+List<Ref<ShopRefreshResourceProto>> RefreshShopGoods(const Reading& call, int refreshId) {
   return call.State<RefreshShopState>().goods.Where([&](const auto& item) { return item->refresh_id == refreshId; });
 }
 

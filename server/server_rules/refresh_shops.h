@@ -49,7 +49,7 @@ RefreshTimes RefreshTimesAt(const Reading& call, const KeTableShopRefreshData& s
 // day forgets the renewals of the last.
 Ref<ShopRefreshProto> OpenRefreshShop(Call& call, int refreshId);
 // What it offers now. Call OpenRefreshShop first.
-List<Ref<ShopRefreshResourceProto>> RefreshShopGoods(Call& call, int refreshId);
+List<Ref<ShopRefreshResourceProto>> RefreshShopGoods(const Reading& call, int refreshId);
 
 // What the renewal after `renewals` of the day costs, in the currency of the shop's ShopRefresh row.
 std::int64_t RenewalPrice(const Reading& call, int refreshId, int renewals);

@@ -54,10 +54,10 @@ class ServerGame : public test::ServerTest {
   }
 };
 
-// What the tests make the server do after it has answered a TutorialListReq.
+// What the tests make the server do as it answers a TutorialListReq, before its handler.
 std::function<void(Call&)> extraWork;
 
-KEST_AFTER_RECORDING(TutorialListReq) {
+KEST_CATCH_UP(TutorialListReq) {
   if (extraWork) std::exchange(extraWork, {})(call);
 }
 

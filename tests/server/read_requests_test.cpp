@@ -8,11 +8,14 @@
 
 #include "engine/json/value.h"
 #include "protocol/battle_guild/arena.h"
+#include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/catalog.h"
 #include "protocol/core/enums.h"
+#include "protocol/core/home.h"
 #include "protocol/core/login.h"
 #include "protocol/core/user.h"
+#include "protocol/shop_event/mail.h"
 #include "server/server_rules/characters.h"
 #include "support/expected_errors.h"
 #include "support/saved_rows.h"
@@ -37,6 +40,19 @@ std::vector<std::string> Differing(const test::SavedRows& before, const test::Sa
 // through the records that her account shares and the Reading's types cannot make const.
 std::function<void(const Reading&)> plantedChange;
 KEST_AFTER(UserProfileDetailReq) {
+  if (plantedChange) plantedChange(call);
+}
+// The same in reads whose world is brought up to date before their handlers look.
+KEST_AFTER(PvpInfoReq) {
+  if (plantedChange) plantedChange(call);
+}
+KEST_AFTER(MailInfoReq) {
+  if (plantedChange) plantedChange(call);
+}
+KEST_AFTER(GuildInfoReq) {
+  if (plantedChange) plantedChange(call);
+}
+KEST_AFTER(HomeInfoReq) {
   if (plantedChange) plantedChange(call);
 }
 
@@ -130,6 +146,32 @@ TEST_F(ReadRequests, RefuseAndPutBackWhatTheirHandlersChange) {
   LogInDemo();
   EXPECT_EQ(awakenings(), before);
   EXPECT_EQ(lv(), lvBefore + 3);
+}
+
+// A read that catches up first keeps what the catch-up did, an expired mail gone, and refuses and puts back whatever
+// its handlers changed.
+TEST_F(ReadRequests, KeepTheirCatchUpAndRefuseWhatTheirHandlersChange) {
+  LogInDemo();
+  const auto awakening = [&] { return Game().Read([](Call& call) { return MainChar(call)->awaken_lv; }); };
+  const int before = awakening();
+  const std::size_t mails = Mails();
+  ASSERT_GT(mails, 0U);
+  Game().Edit([](Call& call) { call.account.mail_list.front()->expire_at = call.now - 1; });
+  for (const char* request : {"PvpInfoReq", "MailInfoReq", "GuildInfoReq", "HomeInfoReq"}) {
+    SCOPED_TRACE(request);
+    test::ExpectError("a read changed");
+    plantedChange = [](const Reading& call) { ++MainChar(call)->awaken_lv; };
+    const KTResult result = Game().Handle(request, "{}", session).result;
+    plantedChange = nullptr;
+    EXPECT_EQ(result, KTResult::KTR_SERVER_EXCEPTION);
+    EXPECT_EQ(awakening(), before);
+  }
+  EXPECT_EQ(Mails(), mails);
+  EXPECT_EQ(Send(MailInfoReq{}).result, KTResult::KTR_SUCCESS);
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(Mails(), mails - 1);
+  EXPECT_EQ(awakening(), before);
 }
 
 }  // namespace
