@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <concepts>
 #include <limits>
 #include <type_traits>
@@ -24,6 +25,23 @@ constexpr T SaturatingAdd(T a, std::type_identity_t<T> b) {
 template <std::signed_integral T>
 constexpr T SaturatingSubtract(T a, std::type_identity_t<T> b) {
   return Saturate<T>(WideInt{a} - b);
+}
+
+// The whole number at or below `value`, kept within [low, high]. Casting a NaN, an infinity or a float past the
+// type's range to an integer is undefined; here NaN gives `low`.
+template <std::floating_point F>
+int FloorWithin(F value, int low, int high) {
+  if (!(value > static_cast<F>(low))) return low;
+  if (!(value < static_cast<F>(high))) return high;
+  return static_cast<int>(std::floor(value));
+}
+
+// The same, at or above `value`.
+template <std::floating_point F>
+int CeilWithin(F value, int low, int high) {
+  if (!(value > static_cast<F>(low))) return low;
+  if (!(value < static_cast<F>(high))) return high;
+  return static_cast<int>(std::ceil(value));
 }
 
 }  // namespace kest

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <concepts>
 #include <numbers>
 #include <optional>
 
+#include "engine/base/saturating.h"
 #include "engine/render/svg_stroke.h"
+#include "engine/render/svg_values.h"
 
 namespace kest::svg {
 namespace {
@@ -18,6 +21,8 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTolerance = 0.2f;
 constexpr int kMostCurveSteps = 256;
 constexpr int kGradientSteps = 256;
+// An edge less tall than this covers less than a level of any pixel; kept, its slope could pass any number.
+constexpr float kThinnest = 1.0f / (1 << 16);
 
 using Rgba = std::array<float, 4>;
 
@@ -42,12 +47,14 @@ struct Box {
   double Area() const { return IsEmpty() ? 0 : double(right - left) * (bottom - top); }
 };
 
-float Spread(float t, Gradient::Spread spread) {
+// In doubles too, for a t that a float would not hold.
+template <std::floating_point F>
+F Spread(F t, Gradient::Spread spread) {
   switch (spread) {
-    case Gradient::Spread::kPad: return Clamp01(t);
+    case Gradient::Spread::kPad: return std::clamp<F>(t, 0, 1);
     case Gradient::Spread::kRepeat: return t - std::floor(t);
     case Gradient::Spread::kReflect: {
-      const float folded = std::abs(t - 2 * std::floor(t / 2));
+      const F folded = std::abs(t - 2 * std::floor(t / 2));
       return folded > 1 ? 2 - folded : folded;
     }
   }
@@ -80,7 +87,12 @@ struct Shader {
       const float c = d.x * d.x + d.y * d.y;
       t = (b - std::sqrt(std::max(0.0f, b * b - a * c))) / a;
     }
-    return table[static_cast<int>(Spread(t, spread) * (kGradientSteps - 1) + 0.5f)];
+    return Colour(Spread(t, spread));
+  }
+
+  // Of a t spread to within 0 and 1; a NaN is the first stop's.
+  Rgba Colour(float spread) const {
+    return table[FloorWithin(spread * (kGradientSteps - 1) + 0.5f, 0, kGradientSteps - 1)];
   }
 };
 
@@ -98,7 +110,36 @@ Rgba Premultiplied(const Color& color, float opacity) {
   return {color.r * alpha, color.g * alpha, color.b * alpha, alpha};
 }
 
-float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+// A placement in doubles, where a gradient's units meet the pixels: their scales may lie far apart, and neither their
+// product nor its inverse may pass any number on the way.
+struct Exact {
+  double xx = 1, xy = 0, yx = 0, yy = 1, ox = 0, oy = 0;
+
+  static Exact Of(const Affine& a) { return {a.xAxis.x, a.xAxis.y, a.yAxis.x, a.yAxis.y, a.origin.x, a.origin.y}; }
+  Exact operator*(const Exact& in) const {
+    return {xx * in.xx + yx * in.xy, xy * in.xx + yy * in.xy,      xx * in.yx + yx * in.yy,
+            xy * in.yx + yy * in.yy, xx * in.ox + yx * in.oy + ox, xy * in.ox + yy * in.oy + oy};
+  }
+  std::array<double, 2> operator()(double x, double y) const { return {xx * x + yx * y + ox, xy * x + yy * y + oy}; }
+  bool IsFinite() const {
+    return std::isfinite(xx) && std::isfinite(xy) && std::isfinite(yx) && std::isfinite(yy) && std::isfinite(ox) &&
+           std::isfinite(oy);
+  }
+  // None for a flattened one, which has none.
+  std::optional<Exact> Inverse() const {
+    const double determinant = xx * yy - xy * yx;
+    if (determinant == 0 || !std::isfinite(determinant)) return std::nullopt;
+    Exact inverse{yy / determinant, -xy / determinant, -yx / determinant, xx / determinant};
+    inverse.ox = -(inverse.xx * ox + inverse.yx * oy);
+    inverse.oy = -(inverse.xy * ox + inverse.yy * oy);
+    if (!inverse.IsFinite()) return std::nullopt;
+    return inverse;
+  }
+  Affine ToAffine() const {
+    const auto f = [](double value) { return static_cast<float>(value); };
+    return {{f(xx), f(xy)}, {f(yx), f(yy)}, {f(ox), f(oy)}};
+  }
+};
 
 // What covering a pixel costs against a pixel of an opaque colour, as measured in bench/.
 double CostOf(const Layer& layer) {
@@ -121,6 +162,7 @@ class Planner {
       shift = (Vec2(width, height) - box * uniform) * picture.align;
     }
     fromView_ = {{scale.x, 0}, {0, scale.y}, shift - picture.viewBox.min * scale};
+    if (!(scale.x > 0 && scale.y > 0) || !IsFinite(fromView_)) Over("fits its view box to its size beyond any number");
   }
 
   void Plan() {
@@ -204,9 +246,7 @@ class Planner {
           at += 3;
           // Straight pieces stray at most 3/4 of the largest second difference over the square of their number.
           const float bend = std::max((p0 - p1 * 2 + p2).Length(), (p1 - p2 * 2 + p3).Length());
-          const float wanted = std::ceil(std::sqrt(0.75f * bend / tolerance));
-          const int steps =
-              std::clamp(std::isfinite(wanted) ? static_cast<int>(std::min(wanted, 1e6f)) : 1, 1, kMostCurveSteps);
+          const int steps = CeilWithin(std::sqrt(0.75f * bend / tolerance), 1, kMostCurveSteps);
           Count(steps);
           for (int i = 1; i <= steps; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(steps);
@@ -281,7 +321,8 @@ class Planner {
       const double bottom = cuts[i + 1];
       if (bottom <= top) continue;
       Edge edge{float(xOn(top)), float(top), float(xOn(bottom)), float(bottom), direction};
-      if (edge.y1 <= edge.y0) continue;
+      // Across no more than the picture's width for each step down of at least kThinnest, the slope stays a number.
+      if (!(edge.y1 - edge.y0 >= kThinnest)) continue;
       edge.slope = (edge.x1 - edge.x0) / (edge.y1 - edge.y0);
       layer.edges.push_back(edge);
       work_.edgeLength += (edge.y1 - edge.y0) + std::abs(edge.x1 - edge.x0) + 1;
@@ -300,16 +341,15 @@ class Planner {
       top = std::min(top, edge.y0);
       bottom = std::max(bottom, edge.y1);
     }
-    layer.box = {std::max(0, static_cast<int>(std::floor(left))), std::max(0, static_cast<int>(std::floor(top))),
-                 std::min(width_, static_cast<int>(std::ceil(right)) + 1),
-                 std::min(height_, static_cast<int>(std::ceil(bottom)))};
+    layer.box = {FloorWithin(left, 0, width_), FloorWithin(top, 0, height_),
+                 std::min(width_, CeilWithin(right, 0, width_) + 1), CeilWithin(bottom, 0, height_)};
     if (layer.box.IsEmpty()) return;
-    if (!Shade(layer.shader, paint, toPixel, bounds)) return;
+    if (!Shade(layer.shader, paint, toPixel, bounds, layer.box)) return;
     layers_.push_back(std::move(layer));
   }
 
   // Returns false for a paint that shows nothing.
-  bool Shade(Shader& shader, const Paint& paint, const Affine& toPixel, const Rect& bounds) const {
+  bool Shade(Shader& shader, const Paint& paint, const Affine& toPixel, const Rect& bounds, const Box& box) const {
     if (paint.kind == Paint::Kind::kColor) {
       shader.color = Premultiplied(paint.color, 1);
       return true;
@@ -335,30 +375,14 @@ class Planner {
         radius *= size.Length() / std::numbers::sqrt2_v<float>;
       }
     }
-    const Affine toPixelFromGradient = toPixel * toUser;
     const bool isPoint = gradient.kind == Gradient::Kind::kLinear ? start == end : radius <= 0;
-    if (gradient.stops.size() == 1 || isPoint || toPixelFromGradient.Determinant() == 0) {
+    const std::optional<Exact> fromPixel = (Exact::Of(toPixel) * Exact::Of(toUser)).Inverse();
+    if (gradient.stops.size() == 1 || isPoint || !fromPixel) {
       // Nothing to spread over: the last stop's colour.
       shader.color = Premultiplied(gradient.stops.back().color, 1);
       return true;
     }
-    shader.isGradient = true;
-    shader.fromPixel = toPixelFromGradient.Inverse();
-    shader.kind = gradient.kind;
-    shader.spread = gradient.spread;
-    if (gradient.kind == Gradient::Kind::kLinear) {
-      const Vec2 along = end - start;
-      shader.origin = start;
-      shader.along = along / Dot(along, along);
-    } else {
-      // A focus outside the circle is drawn just inside it.
-      constexpr float kInside = 0.999f;
-      Vec2 focus = start - end;
-      if (focus.Length() > radius * kInside) focus = focus * (radius * kInside / focus.Length());
-      shader.origin = end + focus;
-      shader.along = -focus;
-      shader.a = Dot(focus, focus) - radius * radius;
-    }
+    if (!IsFinite(start) || !IsFinite(end) || !std::isfinite(radius)) Over("has a gradient beyond any number");
     std::size_t next = 0;
     for (int i = 0; i < kGradientSteps; ++i) {
       const float t = static_cast<float>(i) / (kGradientSteps - 1);
@@ -369,7 +393,115 @@ class Planner {
       const float share = span > 0 ? Clamp01((t - before.offset) / span) : 0;
       shader.table[i] = Premultiplied(Lerp(before.color, after.color, share), 1);
     }
+    shader.kind = gradient.kind;
+    shader.spread = gradient.spread;
+    shader.isGradient = true;
+    gradient.kind == Gradient::Kind::kLinear ? Along(shader, *fromPixel, start, end, box)
+                                             : Around(shader, *fromPixel, start, end, radius, box);
     return true;
+  }
+
+  // Within a gradient's units, each pixel of `box` is placed where the shader's sums stay numbers and tell colours
+  // apart; where they could not, the gradient is drawn as the one colour nearest it.
+  static constexpr double kFlat = 0.5 / (kGradientSteps - 1);
+  // Linear: a pad ramp steeper than this a pixel shows as an edge however much steeper it is.
+  static constexpr double kSteepest = 1 << 16;
+  // A repeat finer than two pixels a period shows as its average colour.
+  static constexpr double kFinestRepeat = 0.5;
+  // Radial: a circle under a quarter of a pixel across, or farther than this many radii from every pixel, is
+  // seen only by its colour beyond the circle.
+  static constexpr double kCoarsest = 4;
+  static constexpr double kFarthest = 1 << 20;
+
+  // The pixel centres of a box at its corners, and the longest line across it.
+  static std::array<std::array<double, 2>, 4> CornersOf(const Box& box) {
+    const double left = box.left + 0.5, top = box.top + 0.5, right = box.right - 0.5, bottom = box.bottom - 0.5;
+    return {{{left, top}, {right, top}, {left, bottom}, {right, bottom}}};
+  }
+  static double AcrossOf(const Box& box) { return std::hypot(box.right - box.left, box.bottom - box.top); }
+
+  static void Solid(Shader& shader, double t) {
+    shader.isGradient = false;
+    shader.color = shader.Colour(static_cast<float>(Spread(t, shader.spread)));
+  }
+
+  static void Average(Shader& shader) {
+    Rgba sum{};
+    for (const Rgba& step : shader.table) {
+      for (std::size_t c = 0; c < sum.size(); ++c) sum[c] += step[c] / kGradientSteps;
+    }
+    shader.isGradient = false;
+    shader.color = sum;
+  }
+
+  // t from a pixel as one sum along a row: the pixel's place in the gradient's units, on the line from start to end.
+  static void Along(Shader& shader, const Exact& fromPixel, Vec2 start, Vec2 end, const Box& box) {
+    const double ax = double(end.x) - start.x, ay = double(end.y) - start.y;
+    const double lengthSquared = ax * ax + ay * ay;
+    double tx = (fromPixel.xx * ax + fromPixel.xy * ay) / lengthSquared;
+    double ty = (fromPixel.yx * ax + fromPixel.yy * ay) / lengthSquared;
+    double t0 = ((fromPixel.ox - start.x) * ax + (fromPixel.oy - start.y) * ay) / lengthSquared;
+    // At (0, 0) for the shader, whose linear t is the point's x.
+    shader.origin = {};
+    shader.along = {1, 0};
+    const auto tAt = [&](const std::array<double, 2>& p) { return tx * p[0] + ty * p[1] + t0; };
+    double low = INFINITY, high = -INFINITY;
+    for (const auto& corner : CornersOf(box)) {
+      low = std::min(low, tAt(corner));
+      high = std::max(high, tAt(corner));
+    }
+    const double steepness = std::max(std::abs(tx), std::abs(ty));
+    if (!std::isfinite(high - low) || high - low < kFlat) return Solid(shader, (low + high) / 2);
+    if (shader.spread == Gradient::Spread::kPad) {
+      if (high <= 0 || low >= 1) return Solid(shader, (low + high) / 2);
+      if (steepness > kSteepest) {
+        const double gentler = kSteepest / steepness;
+        tx *= gentler;
+        ty *= gentler;
+        t0 = 0.5 + (t0 - 0.5) * gentler;
+      }
+    } else {
+      if (steepness > kFinestRepeat) return Average(shader);
+      // Whole periods of both spreads, which keeps the sums small and as precise as a float can be.
+      t0 = std::fmod(t0, 2.0);
+    }
+    shader.fromPixel = Exact{tx, 0, ty, 0, t0, 0}.ToAffine();
+  }
+
+  // A radial one in units of its radius round its centre, where the focus lies within the unit circle.
+  static void Around(Shader& shader, const Exact& fromPixel, Vec2 start, Vec2 end, float radius, const Box& box) {
+    const double r = radius;
+    const Exact unit{fromPixel.xx / r, fromPixel.xy / r,           fromPixel.yx / r,
+                     fromPixel.yy / r, (fromPixel.ox - end.x) / r, (fromPixel.oy - end.y) / r};
+    // A focus outside the circle is drawn just inside it.
+    constexpr double kInside = 0.999;
+    double fx = (double(start.x) - end.x) / r, fy = (double(start.y) - end.y) / r;
+    if (const double reach = std::hypot(fx, fy); reach > kInside) {
+      fx *= kInside / reach;
+      fy *= kInside / reach;
+    }
+    const double focus = std::hypot(fx, fy);
+    shader.origin = {static_cast<float>(fx), static_cast<float>(fy)};
+    shader.along = -shader.origin;
+    shader.a = static_cast<float>(fx * fx + fy * fy - 1);
+    const double step = std::max(std::hypot(unit.xx, unit.xy), std::hypot(unit.yx, unit.yy));
+    double farthest = 0;
+    for (const auto& corner : CornersOf(box)) {
+      const auto [x, y] = unit(corner[0], corner[1]);
+      farthest = std::max(farthest, std::hypot(x, y));
+    }
+    const bool repeats = shader.spread != Gradient::Spread::kPad;
+    const auto beyond = [&] { return repeats ? Average(shader) : Solid(shader, 1); };
+    if (!unit.IsFinite() || !std::isfinite(farthest)) return beyond();
+    // t changes by no more than a pixel's step over the focus's distance from the circle.
+    if (step * AcrossOf(box) / (1 - focus) < kFlat) {
+      const auto [x, y] = unit((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0);
+      const double dx = x - fx, dy = y - fy;
+      const double b = -(dx * fx + dy * fy), c = dx * dx + dy * dy, a = fx * fx + fy * fy - 1;
+      return Solid(shader, (b - std::sqrt(std::max(0.0, b * b - a * c))) / a);
+    }
+    if (step > kCoarsest || farthest > kFarthest || (repeats && step > kFinestRepeat)) return beyond();
+    shader.fromPixel = unit.ToAffine();
   }
 
   const Picture& picture_;
@@ -393,8 +525,10 @@ double RightOfUpTo(double x, double from, double to) {
 // sum along the row is the coverage.
 void Accumulate(std::vector<float>& changes, float x0, float x1, float height) {
   if (x0 > x1) std::swap(x0, x1);
-  const int first = static_cast<int>(std::floor(x0));
-  const int last = static_cast<int>(std::floor(x1));
+  // Cells from 0 to the width, with one past it for what an edge at the right side leaves over.
+  const int width = static_cast<int>(changes.size()) - 2;
+  const int first = FloorWithin(x0, 0, width);
+  const int last = FloorWithin(x1, 0, width);
   if (first == last) {
     const float middle = (x0 + x1) / 2 - static_cast<float>(first);
     changes[first] += height * (1 - middle);

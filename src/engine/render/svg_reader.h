@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ inline constexpr int kDeepestNesting = 32;
 inline constexpr std::size_t kMostShapes = 4096;
 // Points as written, before curves are flattened.
 inline constexpr std::size_t kMostPathPoints = 1 << 16;
+// Numbers in one dash array, and stops in one gradient: its table has no more steps than that.
+inline constexpr std::size_t kMostDashes = 64;
+inline constexpr std::size_t kMostStops = 256;
 
 struct Stop {
   float offset = 0;
@@ -63,6 +67,23 @@ struct Path {
   std::vector<Vec2> points;
 };
 
+// The lengths of a dash pattern, held once however many shapes a group's style passes it to.
+class Dashes {
+ public:
+  Dashes() = default;
+  explicit Dashes(std::vector<float> lengths)
+      : lengths_(lengths.empty() ? nullptr : std::make_shared<const std::vector<float>>(std::move(lengths))) {}
+
+  bool empty() const { return size() == 0; }
+  std::size_t size() const { return lengths_ ? lengths_->size() : 0; }
+  float operator[](std::size_t i) const { return (*lengths_)[i]; }
+  const float* begin() const { return lengths_ ? lengths_->data() : nullptr; }
+  const float* end() const { return begin() + size(); }
+
+ private:
+  std::shared_ptr<const std::vector<float>> lengths_;
+};
+
 struct Stroke {
   enum class Join { kMiter, kRound, kBevel };
   enum class Cap { kButt, kRound, kSquare };
@@ -70,7 +91,7 @@ struct Stroke {
   Join join = Join::kMiter;
   Cap cap = Cap::kButt;
   float miterLimit = 4;
-  std::vector<float> dashes;
+  Dashes dashes;
   float dashOffset = 0;
 };
 

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/base/saturating.h"
+
 namespace kest::svg {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+constexpr int kMostArcSteps = 128;
 
 Vec2 Normal(Vec2 direction) { return {-direction.y, direction.x}; }
 float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
@@ -15,7 +18,9 @@ float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 
 // Points round `centre` from the direction `from`, turning by `sweep` radians, without the first.
 void AddArc(std::vector<Vec2>& points, Vec2 centre, Vec2 from, float sweep, float radius, float stepAngle) {
-  const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / stepAngle)));
+  // No more than a whole turn takes at the finest step given; a sweep of NaN, from points too far apart to subtract,
+  // makes one.
+  const int steps = CeilWithin(std::abs(sweep) / stepAngle, 1, kMostArcSteps);
   const float start = std::atan2(from.y, from.x);
   for (int i = 1; i <= steps; ++i) {
     const float angle = start + sweep * static_cast<float>(i) / static_cast<float>(steps);

@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,6 +90,11 @@ TEST(SvgReader, RefusesEachHostilePictureWithTheBoundItPasses) {
        "points once straightened"},
       {Svg(small, R"svg(<rect width="1" height="1" transform="scale(1e30) scale(1e30)"/>)svg"), "beyond any number"},
       {std::string(svg::kLongestText + 1, ' '), "more than 1048576 bytes"},
+      // What would change how it is drawn, which this reader does not draw.
+      {Svg(small, "<style>rect { fill: red }</style>"), "<style> is not read"},
+      {Svg(small, R"svg(<rect width="1" height="1" clip-path="url(#c)"/>)svg"), "clip-path, which is not drawn"},
+      {Svg(small, R"svg(<g style="filter: url(#f)"/>)svg"), "filter, which is not drawn"},
+      {Svg(small, R"(<symbol id="s"><rect width="1" height="1"/></symbol><use href="#s"/>)"), "a <symbol>"},
   };
   for (const auto& [text, line] : cases) {
     EXPECT_EQ(PictureSize(text), std::nullopt) << text.substr(0, 120);
@@ -118,6 +124,110 @@ TEST(SvgReader, DrawsWhatItMeasuresWherePointsLieFarOutside) {
   const Bitmap covered = DecodePicture(
       Svg(R"(width="8" height="8")", R"(<path d="M-1e10 -1e10 L 1e10 -1e10 L 1e10 1e10 L -1e10 1e10 z"/>)"));
   EXPECT_EQ(AlphaRows(covered), std::vector<std::string>(8, "ffffffff"));
+}
+
+// The few bytes that ask for a number past what it holds, a table past its end, or memory past any bound: each is
+// drawn, as the colour it comes nearest where its paint cannot be told apart, or refused with its line.
+TEST(SvgReader, DrawsOrRefusesEveryNumberWithinWhatItHolds) {
+  const Color red = Color::FromBytes(255, 0, 0);
+  const Color blue = Color::FromBytes(0, 0, 255);
+  const Color black = kBlack;
+  const std::string redToBlue = R"(<stop offset="0" stop-color="#f00"/><stop offset="1" stop-color="#00f"/>)";
+  const auto radial = [&](std::string_view attributes) {
+    return Svg(
+        R"(viewBox="0 0 6 2" width="6" height="2")",
+        fmt::format(R"svg(<radialGradient id="g" {}>{}</radialGradient><rect width="6" height="2" fill="url(#g)"/>)svg",
+                    attributes, redToBlue));
+  };
+  const auto linear = [&](std::string_view attributes) {
+    return Svg(
+        R"(width="6" height="2")",
+        fmt::format(R"svg(<linearGradient id="g" {}>{}</linearGradient><rect width="6" height="2" fill="url(#g)"/>)svg",
+                    attributes, redToBlue));
+  };
+  const std::string squashed = fmt::format(R"svg(<g transform="matrix(1 0 0 0.0000000001 0 0)">{}{}</g>)svg",
+                                           Repeated(R"svg(<g transform="matrix(1 0 0 0.0000000001 0 0)">)svg", 3),
+                                           R"(<polygon points="0 0 4 1 0 4"/>)" + Repeated("</g>", 3));
+  const std::string dashes = fmt::format(R"(stroke="#000" stroke-dasharray="{}")", Repeated("1 ", 10'001));
+  const std::string stops = Repeated(R"(<stop offset="0.5"/>)", 45'000);
+  struct Case {
+    std::string text;
+    // The line of the refusal; none for a picture that is drawn, in `everywhere` where that is said.
+    std::string refusal;
+    std::optional<Color> everywhere = std::nullopt;
+  };
+  const std::vector<Case> cases{
+      {R"(<svg width="4" height="4"><polygon points="0 0 6 1e-40"/></svg>)", "", kClear},
+      {R"(<svg width="4" height="4"><polygon points="0 0 6 1e-40 0 1e-38 6 2e-38"/></svg>)", "", kClear},
+      {Svg(R"(width="4" height="4")", squashed), "", kClear},
+      {Svg(R"(width="4" height="4")", R"svg(<polygon points="0 0 4 0 4 4 0 4" transform="scale(1e-30)"/>)svg"), "",
+       kClear},
+      // A radius too large for the picture is its first stop's colour, one too small its last's, in either unit.
+      {radial(R"(r="1e30")"), "", red},
+      {radial(R"(r="1e-30")"), "", blue},
+      {radial(R"(r="1e30" gradientUnits="userSpaceOnUse")"), "", red},
+      {radial(R"(r="1e-30" gradientUnits="userSpaceOnUse")"), "", blue},
+      {radial(R"(r="1e-30" spreadMethod="repeat")"), ""},
+      {radial(R"(cx="1e30" gradientUnits="userSpaceOnUse")"), "", blue},
+      {radial(R"svg(gradientTransform="scale(1e-38)")svg"), "", blue},
+      {radial(R"svg(cx="0" cy="0" r="1" gradientUnits="userSpaceOnUse" gradientTransform="scale(1e38)")svg"), "", red},
+      {radial(R"(fx="1e30" fy="-1e30")"), ""},
+      {linear(R"(x2="1e-30")"), "", blue},
+      {linear(R"(x1="1e30" x2="3e38")"), "", red},
+      {linear(R"(x2="1e-30" spreadMethod="reflect")"), ""},
+      {linear(R"(x1="-3e38" x2="3e38" gradientUnits="userSpaceOnUse")"), ""},
+      {linear(R"svg(gradientTransform="scale(1e20) scale(1e20)")svg"), "gradientTransform it cannot read"},
+      // Numbers that a float holds only as zero, or not at all.
+      {Svg(R"(width="4" height="4")", R"(<rect width="1e-320" height="4"/>)"), "", kClear},
+      {Svg(R"(width="4" height="4")", R"(<rect width="1e308" height="4"/>)"), "width it cannot read"},
+      {Svg(R"(width="4" height="4")", R"(<rect width="-0" height="4"/>)"), "", kClear},
+      {Svg(R"(width="4" height="4" viewBox="0 0 -0 4")", ""), "viewBox it cannot read"},
+      {Svg(R"(width="4" height="4" viewBox="0 0 1e-40 1e-40")", "<rect width=\"1\" height=\"1\"/>"),
+       "view box to its size beyond any number"},
+      {Svg(R"(width="4" height="4" viewBox="3e38 0 3e38 4")", ""), "viewBox it cannot read"},
+      {Svg(R"(width="4" height="4" viewBox="-3e38 -3e38 3e38 3e38")", ""), "viewBox it cannot read"},
+      {Svg(R"(width="4" height="4")", R"(<rect width="4in" height="1e37in"/>)"), "height it cannot read"},
+      {Svg(R"(width="4" height="4")", R"svg(<rect width="4" height="4" transform="scale(1e30) scale(1e30)"/>)svg"),
+       "beyond any number"},
+      {Svg(R"(width="4" height="4")", R"svg(<use href="#r" x="3e38" transform="translate(3e38)"/><rect id="r"/>)svg"),
+       "beyond any number"},
+      // Arcs and strokes whose sums pass any number on the way.
+      {Svg(R"(width="4" height="4")", R"(<path d="M0 0 A3e38 3e38 0 0 1 4 4 z"/>)"), ""},
+      {Svg(R"(width="4" height="4")", R"(<path d="M0 0 A1e-30 1e-30 0 0 1 4 4 z"/>)"), ""},
+      {Svg(R"(width="4" height="4")", R"(<path d="M-3e38 -3e38 a3e38 3e38 0 1 1 3e38 3e38"/>)"),
+       "point beyond any number"},
+      {Svg(R"(width="4" height="4")",
+           R"(<path d="M-3e38 0 L3e38 0 L0 1" fill="none" stroke="#000" stroke-linejoin="round"/>)"),
+       "beyond any number"},
+      {Svg(R"(width="4" height="4")", R"(<path d="M0 0 L4 4" stroke="#000" stroke-width="1e6"/>)"), "", black},
+      {Svg(R"(width="4" height="4")", R"(<path d="M0 0 L4 4" stroke="#000" stroke-width="1e38"/>)"), ""},
+      {Svg(R"(width="4" height="4")",
+           R"(<path d="M0 2 H4" stroke="#000" stroke-dasharray="1 3e38 3e38" stroke-dashoffset="3e38"/>)"),
+       ""},
+      // Arrays with a bound of their own, however few shapes use them or many share them.
+      {Svg(R"(width="64" height="64")", fmt::format("<g {}>{}</g>", dashes, Repeated(R"(<path d="M0 0"/>)", 4000))),
+       "more than 64 dashes"},
+      {Svg(R"(width="64" height="64")",
+           fmt::format(R"svg(<linearGradient id="g">{}</linearGradient><g fill="url(#g)">{}</g>)svg", stops,
+                       Repeated(R"(<rect width="64" height="64"/>)", 3000))),
+       "past the 256 a gradient holds"},
+  };
+  for (const Case& test : cases) {
+    const std::string shown = test.text.substr(0, 160);
+    try {
+      const Bitmap drawn = DecodePicture(test.text);
+      EXPECT_EQ(test.refusal, "") << "drew " << shown;
+      if (!test.everywhere) continue;
+      int unlike = 0;
+      for (int y = 0; y < drawn.height; ++y) {
+        for (int x = 0; x < drawn.width; ++x) unlike += drawn.At(x, y) != *test.everywhere;
+      }
+      EXPECT_EQ(unlike, 0) << "pixels unlike the one colour in " << shown;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(test.refusal, "") << error.what() << " for " << shown;
+      EXPECT_THAT(error.what(), testing::HasSubstr(test.refusal)) << shown;
+    }
+  }
 }
 
 TEST(SvgRaster, FillsCoverWhatTheirRuleEncloses) {
