@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <concepts>
 #include <limits>
 #include <type_traits>
@@ -33,7 +32,9 @@ template <std::floating_point F>
 int FloorWithin(F value, int low, int high) {
   if (!(value > static_cast<F>(low))) return low;
   if (!(value < static_cast<F>(high))) return high;
-  return static_cast<int>(std::floor(value));
+  // Truncated, then one less below zero: std::floor is a call where the processor has no instruction for it.
+  const int truncated = static_cast<int>(value);
+  return truncated - (value < static_cast<F>(truncated));
 }
 
 // The same, at or above `value`.
@@ -41,7 +42,8 @@ template <std::floating_point F>
 int CeilWithin(F value, int low, int high) {
   if (!(value > static_cast<F>(low))) return low;
   if (!(value < static_cast<F>(high))) return high;
-  return static_cast<int>(std::ceil(value));
+  const int truncated = static_cast<int>(value);
+  return truncated + (value > static_cast<F>(truncated));
 }
 
 }  // namespace kest

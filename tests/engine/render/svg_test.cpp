@@ -108,6 +108,34 @@ TEST(SvgReader, RefusesEachHostilePictureWithTheBoundItPasses) {
   }
 }
 
+// A refusal's place is the byte of the text where what it names begins, whatever else the text holds before it.
+TEST(SvgReader, PlacesARefusalAtItsByteInTheText) {
+  const std::string fault = R"(<rect width="-1" height="1"/>)";
+  const auto after = [&](std::string_view before) {
+    return fmt::format(R"(<svg width="4" height="4"><title>{}</title>{}</svg>)", before, fault);
+  };
+  for (const std::string& text :
+       {after("plain"), after("\u00e9t\u00e9 \u6625"),
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + after("\xe9t\xe9 \xe0 la for\xeat"),
+        "\xef\xbb\xbf" + after("\xe9t\xe9")}) {
+    try {
+      svg::Read(text);
+      ADD_FAILURE() << "read " << text;
+    } catch (const svg::SvgError& error) {
+      EXPECT_EQ(error.Offset(), text.find(fault) + 1) << error.what() << " in " << text;
+    }
+  }
+  // UTF-16 would be read as another text than the one whose bytes the places count.
+  const std::string wide("\xff\xfe<\0s\0v\0g\0", 10);
+  try {
+    svg::Read(wide);
+    ADD_FAILURE() << "read UTF-16";
+  } catch (const svg::SvgError& error) {
+    EXPECT_THAT(error.what(), testing::HasSubstr("UTF-16"));
+    EXPECT_EQ(error.Offset(), 3);
+  }
+}
+
 // What the text says of its size is what is drawn, whatever a second reading might make of it.
 TEST(SvgReader, DrawsWhatItMeasuresWherePointsLieFarOutside) {
   for (const auto& [text, size] :
@@ -289,6 +317,17 @@ TEST(SvgRaster, PaintsBlendAsPremultipliedColoursWould) {
       R"svg(<rect width="9" height="9" fill="url(#g)"/>)svg"));
   EXPECT_EQ(spot.At(4, 4), Color::FromBytes(255, 0, 0));
   EXPECT_EQ(spot.At(0, 0), Color::FromBytes(0, 0, 255));
+}
+
+// A link draws what it holds, as a group would; what is hidden is not drawn, unless what it holds is shown again.
+TEST(SvgRaster, DrawsLinksAsGroupsAndLeavesOutWhatIsHidden) {
+  const Bitmap drawn =
+      DecodePicture(Svg(R"(width="4" height="1")",
+                        R"(<a href="#x"><rect width="1" height="1"/></a>)"
+                        R"(<rect x="1" width="1" height="1" visibility="hidden"/>)"
+                        R"(<g style="visibility: hidden"><rect x="2" width="1" height="1" visibility="visible"/>)"
+                        R"(<rect x="3" width="1" height="1"/></g>)"));
+  EXPECT_EQ(AlphaRows(drawn), std::vector<std::string>{"f0f0"});
 }
 
 TEST(SvgRaster, PlacesWhatIsUsedAndTransformed) {
