@@ -166,6 +166,8 @@ class Planner {
   }
 
   void Plan() {
+    // A fill and a stroke to a shape at most: layers, each with its gradient's table, are not moved as they come.
+    layers_.reserve(2 * picture_.shapes.size());
     for (const Shape& shape : picture_.shapes) Add(shape);
     for (const Layer& layer : layers_) {
       work_.area += layer.box.Area() * CostOf(layer);
