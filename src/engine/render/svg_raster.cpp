@@ -377,6 +377,9 @@ class Planner {
       const double bottom = cuts[i + 1];
       if (bottom <= top) continue;
       Edge edge{xOn(top), top, xOn(bottom), bottom, direction};
+      // A piece beyond a side stands on it from end to end, though a cut reckoned near a far point may fall short.
+      const double middle = x0 + (x1 - x0) * ((top + bottom) / 2 - y0) / (y1 - y0);
+      if (middle <= 0 || middle >= width_) edge.x0 = edge.x1 = std::clamp(middle, 0.0, double(width_));
       if (edge.y1 <= edge.y0) continue;
       edge.slope = (edge.x1 - edge.x0) / (edge.y1 - edge.y0);
       layer.edges.push_back(edge);
