@@ -110,6 +110,9 @@ struct Layer {
 struct GroupPlan {
   std::size_t first = 0;
   std::size_t end = 0;
+  // The fills and strokes its shapes paint, seen or not: what it is drawn as does not hang on what the picture's
+  // sides cut away.
+  std::size_t firstPaint = 0;
   Box box;
   float opacity = 1;
 };
@@ -179,7 +182,7 @@ class Planner {
         const Group& group = picture_.groups[nextGroup];
         if (group.end <= at) continue;
         openPlans_.push_back(plans_.size());
-        plans_.push_back({.first = layers_.size(), .opacity = group.opacity});
+        plans_.push_back({.first = layers_.size(), .firstPaint = paints_, .opacity = group.opacity});
         open.push_back(nextGroup);
       }
       Add(picture_.shapes[at]);
@@ -201,15 +204,15 @@ class Planner {
     if (work_.area > kMostArea) Over(fmt::format("paints more than {:.0f} pixels' worth", kMostArea));
   }
 
-  // A group of one fill or stroke is that layer at the group's opacity; one that draws nothing is left out.
+  // A group of one fill or stroke is that layer at the group's opacity; one of which nothing is seen is left out.
+  // Either holds no group still planned, which is then the last.
   void Close() {
-    const std::size_t index = openPlans_.back();
+    GroupPlan& plan = plans_[openPlans_.back()];
     openPlans_.pop_back();
-    GroupPlan& plan = plans_[index];
     plan.end = layers_.size();
-    const bool isLast = index + 1 == plans_.size();
-    if (isLast && plan.end - plan.first <= 1) {
-      if (plan.end > plan.first) layers_.back().opacity *= plan.opacity;
+    const bool isOne = paints_ - plan.firstPaint <= 1;
+    if (isOne || plan.end == plan.first) {
+      if (isOne && plan.end > plan.first) layers_.back().opacity *= plan.opacity;
       plans_.pop_back();
       return;
     }
@@ -233,12 +236,14 @@ class Planner {
     const std::vector<Polyline> lines = Straighten(shape.path, kTolerance / stretch);
     const Rect bounds = BoundsOf(lines);
     if (shape.fill.kind != Paint::Kind::kNone && shape.fillOpacity > 0) {
+      ++paints_;
       Layer layer{.evenOdd = shape.evenOdd, .opacity = shape.fillOpacity};
       for (const Polyline& line : lines) AddOutline(layer, line.points, toPixel);
       Finish(std::move(layer), shape.fill, toPixel, bounds);
     }
     const Stroke& stroke = shape.line;
     if (shape.stroke.kind != Paint::Kind::kNone && shape.strokeOpacity > 0 && stroke.width > 0) {
+      ++paints_;
       Layer layer{.opacity = shape.strokeOpacity};
       // Joins and caps as round as curves, in the shape's own units.
       const float radius = stroke.width / 2;
@@ -484,6 +489,7 @@ class Planner {
   std::vector<Layer> layers_;
   std::vector<GroupPlan> plans_;
   std::vector<std::size_t> openPlans_;
+  std::size_t paints_ = 0;
   Work work_;
 };
 

@@ -274,7 +274,8 @@ TEST(SvgRaster, MovedByAWholePixelIsTheSamePixelsMoved) {
       R"(stroke-dasharray="5 1.3" stroke-linejoin="round" stroke-linecap="round"/>)"
       R"svg(<g opacity="0.6" transform="rotate(17 20 15)"><ellipse cx="27.1" cy="13.3" rx="11.4" ry="7.9" fill="url(#r)"/>)svg"
       R"(<circle cx="9.7" cy="21.2" r="6.6" fill="#36c" fill-opacity="0.7" stroke="#000" stroke-width="0.7"/></g>)"
-      R"(<polygon points="30,20 6e23,25 33,28" fill="#c60"/>)";
+      R"(<polygon points="30,20 6e23,25 33,28" fill="#c60"/>)"
+      R"(<g opacity="0.5"><rect x="2" y="-5" width="6" height="5"/><circle cx="20.3" cy="4.6" r="3.1"/></g>)";
   const Bitmap at = DecodePicture(Svg(R"(width="40" height="30" viewBox="0 0 40 30")", body));
   const Bitmap moved = DecodePicture(Svg(R"(width="41" height="31" viewBox="-1 -1 41 31")", body));
   int differing = 0;
