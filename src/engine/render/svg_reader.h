@@ -80,7 +80,7 @@ struct Shape {
   Affine transform;
   Paint fill{Paint::Kind::kColor, kBlack};
   Paint stroke;
-  // Each with the opacity of the shape and its groups, but for those of a Group.
+  // Each with the opacity of the shape and of its groups, but for that of a Group, which fades the group as one.
   float fillOpacity = 1;
   float strokeOpacity = 1;
   bool evenOdd = false;

@@ -19,7 +19,10 @@ struct Polyline {
 
   bool IsSmooth(std::size_t point) const { return point < smooth.size() && smooth[point]; }
   void Add(Vec2 point, bool isSmooth) {
-    if (isSmooth) smooth.resize(points.size(), false), smooth.push_back(true);
+    if (isSmooth) {
+      smooth.resize(points.size(), false);
+      smooth.push_back(true);
+    }
     points.push_back(point);
   }
 };
