@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -356,10 +357,11 @@ class Reader {
     if (depth > kDeepestNesting) Refuse(node, fmt::format("is nested more than {} deep", kDeepestNesting));
     if (!ApplyAll(style, node)) return;
     if (name == "svg" || name == "g" || name == "a") {
+      const std::size_t group = OpenGroup(style);
       for (const pugi::xml_node& child : node.children()) {
         if (child.type() == pugi::node_element) Walk(child, style, depth + 1);
       }
-      return;
+      return CloseGroup(group);
     }
     if (name == "use") return Use(node, style, depth);
     Path path;
@@ -371,9 +373,27 @@ class Reader {
     if (!std::ranges::all_of(path.points, [](Vec2 point) { return IsFinite(point); })) {
       Refuse(node, "has a point beyond any number");
     }
+    // A stroke over a fill fades with it as one.
+    const bool isLayered = style.fill.kind != Paint::Kind::kNone && style.stroke.kind != Paint::Kind::kNone;
+    const std::size_t group = isLayered ? OpenGroup(style) : kNoGroup;
     picture_.shapes.push_back({std::move(path), style.transform, style.fill, style.stroke,
                                style.fillOpacity * style.opacity, style.strokeOpacity * style.opacity, style.evenOdd,
                                std::move(style.line)});
+    CloseGroup(group);
+  }
+
+  static constexpr std::size_t kNoGroup = std::numeric_limits<std::size_t>::max();
+
+  // Opacity below one makes what follows a group of its own, which then draws at full opacity within it.
+  std::size_t OpenGroup(Style& style) {
+    if (style.opacity >= 1) return kNoGroup;
+    picture_.groups.push_back({picture_.shapes.size(), picture_.shapes.size(), style.opacity});
+    style.opacity = 1;
+    return picture_.groups.size() - 1;
+  }
+
+  void CloseGroup(std::size_t group) {
+    if (group != kNoGroup) picture_.groups[group].end = picture_.shapes.size();
   }
 
   void Use(const pugi::xml_node& node, Style& style, int depth) {

@@ -101,11 +101,19 @@ struct Shape {
   Affine transform;
   Paint fill{Paint::Kind::kColor, kBlack};
   Paint stroke;
-  // Each with the opacity of the shape and its groups.
+  // Each with the opacity of the shape and of its groups, but for that of a Group, which fades the group as one.
   float fillOpacity = 1;
   float strokeOpacity = 1;
   bool evenOdd = false;
   Stroke line;
+};
+
+// Shapes drawn together on a clear layer, which is then laid on what lies under it at `opacity`: those of
+// Picture::shapes from `first` up to `end`.
+struct Group {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  float opacity = 1;
 };
 
 struct Picture {
@@ -120,6 +128,8 @@ struct Picture {
   bool slices = false;
   std::vector<Gradient> gradients;
   std::vector<Shape> shapes;
+  // Each before those it holds.
+  std::vector<Group> groups;
 };
 
 // Throws SvgError for what is not one well-formed <svg> within the bounds above.

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,30 @@ std::vector<std::string> AlphaRows(const Bitmap& bitmap) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// How far a drawing's alpha is at most, in 255ths, from that of the same picture drawn `kFiner` times as large and
+// averaged back.
+constexpr int kFiner = 16;
+
+double AgainstFiner(int side, std::string_view body) {
+  const auto draw = [&](int scale) {
+    return DecodePicture(
+        Svg(fmt::format(R"(width="{0}" height="{0}" viewBox="0 0 {1} {1}")", side * scale, side), body));
+  };
+  const Bitmap coarse = draw(1);
+  const Bitmap fine = draw(kFiner);
+  double largest = 0;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      double sum = 0;
+      for (int v = 0; v < kFiner; ++v) {
+        for (int u = 0; u < kFiner; ++u) sum += fine.pixels[((y * kFiner + v) * fine.width + x * kFiner + u) * 4 + 3];
+      }
+      largest = std::max(largest, std::abs(coarse.pixels[(y * side + x) * 4 + 3] - sum / (kFiner * kFiner)));
+    }
+  }
+  return largest;
 }
 
 // Each is refused with the line that names what is wrong, before any pixel is made.
@@ -291,6 +317,22 @@ TEST(SvgRaster, StrokesAreOutlinesWithTheirCaps) {
             (std::vector<std::string>{"ffffff", "ffffff", "ff00ff", "ff00ff", "ffffff", "ffffff"}));
 }
 
+// Where a stroke's pieces overlap, at its joins and round a curve, a pixel is still covered once; and curves are
+// straightened closely enough that their edges are as the finer drawing's.
+TEST(SvgRaster, DrawsAsTheSamePictureDrawnFiner) {
+  for (const std::string_view body : {
+           R"(<path d="M2 4 L8 28 L14 4 L20 28 L26 4 L30 28" fill="none" stroke="#000" stroke-width="3"/>)",
+           R"(<path d="M2 4 L8 28 L14 4 L20 28 L26 4" fill="none" stroke="#000" stroke-width="3.3" )"
+           R"(stroke-linejoin="round" stroke-linecap="round"/>)",
+           R"(<circle cx="16.2" cy="15.7" r="11.3" fill="none" stroke="#000" stroke-width="2.5"/>)",
+           R"(<path d="M3 27 Q16 -8 29 27" fill="none" stroke="#000" stroke-width="7"/>)",
+           R"(<circle cx="16.3" cy="15.8" r="13.1"/>)",
+           R"svg(<ellipse cx="16" cy="16" rx="15.2" ry="6.7" transform="rotate(30 16 16)"/>)svg",
+       }) {
+    EXPECT_LE(AgainstFiner(32, body), 8) << body;
+  }
+}
+
 TEST(SvgRaster, PaintsBlendAsPremultipliedColoursWould) {
   // Red at half over blue: the blend, at full alpha.
   const Bitmap blended = DecodePicture(
@@ -328,6 +370,68 @@ TEST(SvgRaster, DrawsLinksAsGroupsAndLeavesOutWhatIsHidden) {
                         R"(<g style="visibility: hidden"><rect x="2" width="1" height="1" visibility="visible"/>)"
                         R"(<rect x="3" width="1" height="1"/></g>)"));
   EXPECT_EQ(AlphaRows(drawn), std::vector<std::string>{"f0f0"});
+}
+
+// A group's opacity fades what it holds as one layer: three nested circles are one flat disc, and a shape's stroke
+// over its fill shows its own colour.
+TEST(SvgRaster, OpacityFadesAGroupAsOneLayer) {
+  const Bitmap discs = DecodePicture(Svg(R"(width="40" height="40")",
+                                         R"(<rect width="40" height="40" fill="#000"/><g fill="#fff" opacity=".13">)"
+                                         R"(<circle cx="20" cy="20" r="19"/><circle cx="20" cy="20" r="13"/>)"
+                                         R"(<circle cx="20" cy="20" r="7"/></g>)"));
+  EXPECT_EQ(discs.At(20, 20), Color::FromBytes(33, 33, 33));
+  // Within each ring, away from the circles' edges.
+  for (const int x : {3, 10, 16, 24, 30, 36}) EXPECT_EQ(discs.At(x, 20), discs.At(20, 20)) << x;
+
+  const Bitmap framed = DecodePicture(
+      Svg(R"(width="20" height="20")",
+          R"(<rect x="4" y="4" width="12" height="12" fill="#f00" stroke="#00f" stroke-width="4" opacity="0.5"/>)"));
+  EXPECT_EQ(framed.At(5, 10), Color::FromBytes(0, 0, 255, 128));
+  EXPECT_EQ(framed.At(10, 10), Color::FromBytes(255, 0, 0, 128));
+  // Groups within groups each fade as one: a quarter, once, where the squares overlap.
+  const Bitmap nested =
+      DecodePicture(Svg(R"(width="4" height="1")", R"(<g opacity="0.5"><g opacity="0.5"><rect width="3" height="1"/>)"
+                                                   R"(<rect x="1" width="3" height="1"/></g></g>)"));
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(nested.At(x, 0), Color::FromBytes(0, 0, 0, 64)) << x;
+}
+
+// In the units of the shape's box a radial gradient's transform is in those units too: a quarter of a box 160
+// pixels wide moves its centre 40 pixels.
+TEST(SvgRaster, RadialGradientsTakeTheirTransformInTheirOwnUnits) {
+  const Bitmap drawn = DecodePicture(Svg(
+      R"(width="160" height="160")",
+      R"svg(<radialGradient id="g" r="0.25" gradientTransform="translate(0.25 0)"><stop offset="0" stop-color="#fff"/>)svg"
+      R"svg(<stop offset="1" stop-color="#000"/></radialGradient><rect width="160" height="160" fill="url(#g)"/>)svg"));
+  int brightest = 0;
+  for (int x = 0; x < 160; ++x) {
+    if (drawn.At(x, 80).r > drawn.At(brightest, 80).r) brightest = x;
+  }
+  EXPECT_NEAR(brightest, 119.5, 1);
+  EXPECT_EQ(drawn.At(70, 80), Color::FromBytes(0, 0, 0));
+}
+
+// Moved by a whole pixel, every kind of paint, edge and curve gives the same pixels moved, whatever lies beyond the
+// picture's sides.
+TEST(SvgRaster, MovedByAWholePixelIsTheSamePixelsMoved) {
+  const std::string body =
+      R"(<linearGradient id="l" x1="3" y1="2" x2="31.3" y2="17" gradientUnits="userSpaceOnUse">)"
+      R"(<stop offset="0" stop-color="#0a8"/><stop offset="1" stop-color="#f3c"/></linearGradient>)"
+      R"(<radialGradient id="r" r="0.05" fx="0.3" spreadMethod="repeat"><stop offset="0" stop-color="#000"/>)"
+      R"(<stop offset="1" stop-color="#fff"/></radialGradient>)"
+      R"svg(<rect x="-3.3" y="-2.1" width="30.7" height="20.9" fill="url(#l)" rx="4.1"/>)svg"
+      R"svg(<path d="M-5 20 C 10 -8 30 40 45 3" fill="none" stroke="url(#r)" stroke-width="4.7" )svg"
+      R"(stroke-dasharray="5 1.3" stroke-linejoin="round" stroke-linecap="round"/>)"
+      R"svg(<g opacity="0.6" transform="rotate(17 20 15)"><ellipse cx="27.1" cy="13.3" rx="11.4" ry="7.9" fill="url(#r)"/>)svg"
+      R"(<circle cx="9.7" cy="21.2" r="6.6" fill="#36c" fill-opacity="0.7" stroke="#000" stroke-width="0.7"/></g>)"
+      R"(<polygon points="30,20 6e23,25 33,28" fill="#c60"/>)"
+      R"(<g opacity="0.5"><rect x="2" y="-5" width="6" height="5"/><circle cx="20.3" cy="4.6" r="3.1"/></g>)";
+  const Bitmap at = DecodePicture(Svg(R"(width="40" height="30" viewBox="0 0 40 30")", body));
+  const Bitmap moved = DecodePicture(Svg(R"(width="41" height="31" viewBox="-1 -1 41 31")", body));
+  int differing = 0;
+  for (int y = 0; y < at.height; ++y) {
+    for (int x = 0; x < at.width; ++x) differing += moved.At(x + 1, y + 1) != at.At(x, y);
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(SvgRaster, PlacesWhatIsUsedAndTransformed) {
