@@ -16,7 +16,7 @@ namespace {
 
 // Drawn no larger than this a side, which keeps the runs quick, and its rows within what a picture may spend on
 // strips, past which rows are summed from where the picture starts.
-constexpr int kLargestDrawn = 200;
+constexpr int kLargestDrawn = 100;
 
 // Null for a picture over a bound at this size.
 std::optional<Bitmap> Drawn(const svg::Picture& picture, int width, int height) {

@@ -593,7 +593,7 @@ class Coverer {
   static constexpr double kNear = 1e-6;
   // Pieces gathered in a row, for its strips and then where edges cross: a few times what the art's most crowded row
   // takes.
-  static constexpr std::size_t kMostPiecesInARow = 8192;
+  static constexpr std::size_t kMostPiecesInARow = 16384;
 
   // An edge within a strip: its x at the strip's top and bottom, from the column `base`.
   struct Piece {
