@@ -14,8 +14,9 @@
 namespace kest {
 namespace {
 
-// Drawn no larger than this a side, which keeps the runs quick.
-constexpr int kLargestDrawn = 256;
+// Drawn no larger than this a side, which keeps the runs quick, and its rows within what a picture may spend on
+// strips, past which rows are summed from where the picture starts.
+constexpr int kLargestDrawn = 100;
 
 // Null for a picture over a bound at this size.
 std::optional<Bitmap> Drawn(const svg::Picture& picture, int width, int height) {

@@ -719,10 +719,12 @@ class Coverer {
   Coverer(const Layer& layer, std::vector<double>& changes, std::size_t& piecesLeft)
       : layer_(layer), changes_(changes), piecesLeft_(piecesLeft) {}
 
-  // Returns false where the row was summed edge by edge instead, once the picture has spent what it may.
+  // Returns false where the row was summed edge by edge instead: one too crowded to cut into strips, or any once the
+  // picture has spent what it may. Which rows hangs on each row alone, so that where a row is drawn does not change it.
   bool Row(int y, const std::vector<const Edge*>& active) {
     row_ = y;
     active_ = &active;
+    rowLeft_ = kMostPiecesInARow;
     cuts_.assign({0.0, 1.0});
     for (const Edge* edge : active) {
       for (const double end : {edge->y0 - y, edge->y1 - y}) {
@@ -731,7 +733,8 @@ class Coverer {
     }
     std::ranges::sort(cuts_);
     cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
-    if ((cuts_.size() - 1) * active.size() > piecesLeft_) {
+    const std::size_t pieces = (cuts_.size() - 1) * active.size();
+    if (2 * pieces > rowLeft_ || pieces > piecesLeft_) {
       Gather(0, 1);
       for (const Piece& piece : pieces_) Add(piece, piece.direction);
       return false;
@@ -749,6 +752,9 @@ class Coverer {
  private:
   // Closer than this, two edges are taken not to cross.
   static constexpr double kNear = 1e-6;
+  // Pieces gathered in a row, for its strips and then where edges cross: a few times what the art's most crowded row
+  // takes.
+  static constexpr std::size_t kMostPiecesInARow = 16384;
 
   // An edge within a strip: its x at the strip's top and bottom, from the column `base`.
   struct Piece {
@@ -785,13 +791,14 @@ class Coverer {
       pieces_.push_back({base, xAt(start), xAt(end), end - start, edge->direction});
     }
     piecesLeft_ -= std::min(piecesLeft_, pieces_.size());
+    rowLeft_ -= std::min(rowLeft_, pieces_.size());
     std::ranges::sort(pieces_, [](const Piece& a, const Piece& b) { return a.Middle() < b.Middle(); });
   }
 
   // A strip where two edges cross is split there, and its parts drawn in turn.
   void Strip(double from, double to) {
     Gather(from, to);
-    if (piecesLeft_ >= 2 * pieces_.size()) {
+    if (std::min(piecesLeft_, rowLeft_) >= 2 * pieces_.size()) {
       for (std::size_t i = 0; i + 1 < pieces_.size(); ++i) {
         const double top = Apart(pieces_[i], pieces_[i + 1], true);
         const double bottom = Apart(pieces_[i], pieces_[i + 1], false);
@@ -821,6 +828,7 @@ class Coverer {
   const Layer& layer_;
   std::vector<double>& changes_;
   std::size_t& piecesLeft_;
+  std::size_t rowLeft_ = 0;
   const std::vector<const Edge*>* active_ = nullptr;
   int row_ = 0;
   std::vector<double> cuts_;
