@@ -43,6 +43,9 @@ struct Edge {
   int direction;
   // Across for each step down.
   double slope = 0;
+  // Where a side of the picture cut the outline's edge, rather than the edge's own ends.
+  bool isCutAbove = false;
+  bool isCutBelow = false;
 };
 
 struct Box {
@@ -426,6 +429,8 @@ class Planner {
       const double bottom = cuts[i + 1];
       if (bottom <= top) continue;
       Edge edge{xOn(top), top, xOn(bottom), bottom, direction};
+      edge.isCutAbove = i > 0;
+      edge.isCutBelow = i + 2 < count;
       // A piece beyond a side stands on it from end to end, though a cut reckoned near a far point may fall short.
       const double middle = x0 + (x1 - x0) * ((top + bottom) / 2 - y0) / (y1 - y0);
       if (middle <= 0 || middle >= width_) edge.x0 = edge.x1 = std::clamp(middle, 0.0, double(width_));
@@ -726,14 +731,22 @@ class Coverer {
     active_ = &active;
     rowLeft_ = kMostPiecesInARow;
     cuts_.assign({0.0, 1.0});
+    ends_.clear();
+    // The work is judged by the outlines' own edges and ends, which do not change where the sides fall.
+    std::size_t edges = 0;
     for (const Edge* edge : active) {
-      for (const double end : {edge->y0 - y, edge->y1 - y}) {
-        if (end > 0 && end < 1) cuts_.push_back(end);
+      edges += !(edge->isCutAbove && edge->y0 > y);
+      for (const auto [end, isCut] : {std::pair{edge->y0 - y, edge->isCutAbove}, {edge->y1 - y, edge->isCutBelow}}) {
+        if (!(end > 0 && end < 1)) continue;
+        cuts_.push_back(end);
+        if (!isCut) ends_.push_back(end);
       }
     }
     std::ranges::sort(cuts_);
     cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
-    const std::size_t pieces = (cuts_.size() - 1) * active.size();
+    std::ranges::sort(ends_);
+    const std::size_t strips = static_cast<std::size_t>(std::unique(ends_.begin(), ends_.end()) - ends_.begin()) + 1;
+    const std::size_t pieces = strips * edges;
     if (2 * pieces > rowLeft_ || pieces > piecesLeft_) {
       Gather(0, 1);
       for (const Piece& piece : pieces_) Add(piece, piece.direction);
@@ -832,6 +845,7 @@ class Coverer {
   const std::vector<const Edge*>* active_ = nullptr;
   int row_ = 0;
   std::vector<double> cuts_;
+  std::vector<double> ends_;
   std::vector<std::pair<double, double>> strips_;
   std::vector<Piece> pieces_;
 };
