@@ -102,6 +102,19 @@ std::string Slivers(int count) {
   return fmt::format(R"(<path d="{}"/>)", d);
 }
 
+// A dash array of `dashes` numbers on the root, and `paths` paths that each take it.
+std::string SharedDashes(int dashes, int paths) {
+  return Svg(R"(width="64" height="64")", fmt::format(R"(<g stroke="#000" stroke-dasharray="{}">{}</g>)",
+                                                      Repeated("1 ", dashes), Repeated(R"(<path d="M0 0"/>)", paths)));
+}
+
+// A gradient of `stops` stops that `shapes` small squares take.
+std::string SharedStops(int stops, int shapes) {
+  return Svg(R"(width="64" height="64")",
+             fmt::format(R"svg(<linearGradient id="g">{}</linearGradient><g fill="url(#g)">{}</g>)svg",
+                         Repeated("<stop/>", stops), Repeated(R"(<rect width="8" height="8"/>)", shapes)));
+}
+
 std::string Inside(const std::string& svg) { return svg.substr(svg.find('>') + 1, svg.rfind('<') - svg.find('>') - 1); }
 
 // Each bound near its end at once: slivers to most of the edges, corners to most of the points left, and the gradient
@@ -136,6 +149,13 @@ const bool kRegistered = [] {
       {"MostEdges", Heaviest(Zigzags)},
       {"MostPoints", Heaviest(Corners)},
       {"MostOfAll", MostOfAll()},
+      {"ThinEdge", R"(<svg width="4" height="4"><polygon points="0 0 6 1e-40"/></svg>)"},
+      {"HugeRadius", Svg(kSide, R"(<radialGradient id="g" r="1e30"><stop/><stop offset="1" stop-color="#fff"/>)"
+                                R"svg(</radialGradient><rect width="2048" height="2048" fill="url(#g)"/>)svg")},
+      {"DashBomb", SharedDashes(10'001, 4000)},
+      {"MostDashesShared", SharedDashes(svg::kMostDashes, 4000)},
+      {"StopBomb", SharedStops(45'000, 3000)},
+      {"MostStopsShared", SharedStops(svg::kMostStops, 3000)},
   };
   for (const auto& [name, bytes] : pictures) {
     benchmark::RegisterBenchmark(("Picture/" + name).c_str(), Decode, bytes)->Unit(benchmark::kMillisecond);

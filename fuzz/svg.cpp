@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
+#include "allocation_limit.h"
 #include "engine/render/bitmap.h"
 #include "engine/render/svg_raster.h"
 #include "engine/render/svg_reader.h"
@@ -43,19 +43,7 @@ void Fuzz(std::string_view text) {
 }  // namespace
 }  // namespace kest
 
-// A picture that asks for more than this at once is a fault of the bounds.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::vector<char*> arguments(*argv, *argv + *argc);
-  static char limit[] = "-malloc_limit_mb=300";
-  const bool isSet = std::any_of(arguments.begin(), arguments.end(), [](const char* argument) {
-    return std::string_view(argument).starts_with("-malloc_limit_mb=");
-  });
-  if (!isSet) arguments.insert(arguments.begin() + 1, limit);
-  *argc = static_cast<int>(arguments.size());
-  arguments.push_back(nullptr);
-  *argv = arguments.data();
-  return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return kest::LimitAllocations(argc, argv, 300); }
 
 extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size) {
   kest::Fuzz({data, size});

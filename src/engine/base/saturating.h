@@ -26,4 +26,24 @@ constexpr T SaturatingSubtract(T a, std::type_identity_t<T> b) {
   return Saturate<T>(WideInt{a} - b);
 }
 
+// The whole number at or below `value`, kept within [low, high]. Casting a NaN, an infinity or a float past the
+// type's range to an integer is undefined; here NaN gives `low`.
+template <std::floating_point F>
+int FloorWithin(F value, int low, int high) {
+  if (!(value > static_cast<F>(low))) return low;
+  if (!(value < static_cast<F>(high))) return high;
+  // Truncated, then one less below zero: std::floor is a call where the processor has no instruction for it.
+  const int truncated = static_cast<int>(value);
+  return truncated - (value < static_cast<F>(truncated));
+}
+
+// The same, at or above `value`.
+template <std::floating_point F>
+int CeilWithin(F value, int low, int high) {
+  if (!(value > static_cast<F>(low))) return low;
+  if (!(value < static_cast<F>(high))) return high;
+  const int truncated = static_cast<int>(value);
+  return truncated + (value > static_cast<F>(truncated));
+}
+
 }  // namespace kest

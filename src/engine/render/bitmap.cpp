@@ -192,34 +192,17 @@ Header SvgHeader(const svg::Picture& picture) {
   return header;
 }
 
-// One reading of the text measures the picture, bounds its work and draws it.
-Bitmap DecodeSvg(std::string_view bytes) {
-  const svg::Picture picture = svg::Read(bytes);
-  const Header header = SvgHeader(picture);
-  return svg::Rasterise(picture, static_cast<int>(header.width), static_cast<int>(header.height));
-}
-
-}  // namespace
-
-Bitmap Bitmap::Filled(int width, int height, Color color) {
-  Bitmap bitmap{width, height};
-  bitmap.pixels.resize(std::size_t{kBytesPerPixel} * width * height);
-  const std::array channels{color.r, color.g, color.b, color.a};
-  for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) {
-    bitmap.pixels[i] = std::lround(Clamp01(channels[i % kBytesPerPixel]) * 255);
+// An allocation that fails is a refusal like any other, which every caller of these already reports.
+template <class Action>
+auto WithinMemory(Action&& action) {
+  try {
+    return action();
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error("a picture larger than the memory left for it");
   }
-  return bitmap;
 }
 
-Color Bitmap::At(int x, int y) const {
-  if (x < 0 || x >= width) ThrowOutOfRange(x, width);
-  if (y < 0 || y >= height) ThrowOutOfRange(y, height);
-  const std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * width + x) * kBytesPerPixel];
-  return Color::FromBytes(pixel[0], pixel[1], pixel[2], pixel[3]);
-}
-
-Bitmap DecodePicture(std::string_view bytes) {
-  if (!IsPng(bytes) && !IsJpeg(bytes)) return DecodeSvg(bytes);
+Bitmap DecodePngOrJpeg(std::string_view bytes) {
   const std::optional<Header> header = ReadHeader(bytes);
   if (!header) throw std::runtime_error("not a whole PNG or JPEG of a size that can be shown");
   const Surface decoded = Load(*header, bytes);
@@ -240,15 +223,61 @@ Bitmap DecodePicture(std::string_view bytes) {
   return bitmap;
 }
 
+}  // namespace
+
+bool IsSvg(std::string_view bytes) { return !IsPng(bytes) && !IsJpeg(bytes); }
+
+// One reading of the text measures the picture, bounds its work and draws it.
+SvgDrawing::SvgDrawing(std::string_view text) {
+  WithinMemory([&] {
+    auto picture = std::make_shared<svg::Picture>(svg::Read(text));
+    const Header header = SvgHeader(*picture);
+    size_ = Vec2(header.width, header.height);
+    svg::Measure(*picture, static_cast<int>(header.width), static_cast<int>(header.height));
+    picture_ = std::move(picture);
+  });
+}
+
+Bitmap SvgDrawing::Draw() const {
+  return WithinMemory([&] { return svg::Rasterise(*picture_, static_cast<int>(size_.x), static_cast<int>(size_.y)); });
+}
+
+std::size_t SvgDrawing::HeldBytes() const {
+  std::size_t bytes = sizeof(svg::Picture) + picture_->shapes.capacity() * sizeof(svg::Shape) +
+                      picture_->gradients.capacity() * sizeof(svg::Gradient);
+  for (const svg::Shape& shape : picture_->shapes) {
+    bytes += shape.path.points.capacity() * sizeof(Vec2) + shape.path.verbs.capacity() * sizeof(svg::Path::Verb);
+  }
+  for (const svg::Gradient& gradient : picture_->gradients) bytes += gradient.stops.capacity() * sizeof(svg::Stop);
+  return bytes;
+}
+
+Bitmap Bitmap::Filled(int width, int height, Color color) {
+  Bitmap bitmap{width, height};
+  bitmap.pixels.resize(std::size_t{kBytesPerPixel} * width * height);
+  const std::array channels{color.r, color.g, color.b, color.a};
+  for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) {
+    bitmap.pixels[i] = std::lround(Clamp01(channels[i % kBytesPerPixel]) * 255);
+  }
+  return bitmap;
+}
+
+Color Bitmap::At(int x, int y) const {
+  if (x < 0 || x >= width) ThrowOutOfRange(x, width);
+  if (y < 0 || y >= height) ThrowOutOfRange(y, height);
+  const std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * width + x) * kBytesPerPixel];
+  return Color::FromBytes(pixel[0], pixel[1], pixel[2], pixel[3]);
+}
+
+Bitmap DecodePicture(std::string_view bytes) {
+  if (IsSvg(bytes)) return SvgDrawing(bytes).Draw();
+  return WithinMemory([&] { return DecodePngOrJpeg(bytes); });
+}
+
 void ReleaseDecodingState() { SDL_TLSCleanup(); }
 
 Vec2 MeasurePicture(std::string_view bytes) {
-  if (!IsPng(bytes) && !IsJpeg(bytes)) {
-    const svg::Picture picture = svg::Read(bytes);
-    const Header header = SvgHeader(picture);
-    svg::Measure(picture, static_cast<int>(header.width), static_cast<int>(header.height));
-    return Vec2(header.width, header.height);
-  }
+  if (IsSvg(bytes)) return SvgDrawing(bytes).Size();
   const std::optional<Header> header = IsPng(bytes) ? ReadPng(bytes) : ReadJpeg(bytes);
   if (!header) throw std::runtime_error("not a whole PNG or JPEG");
   if (const std::optional<std::string> fault = SizeFault(*header)) throw std::runtime_error(*fault);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,10 @@
 #include "engine/base/geometry.h"
 
 namespace kest {
+
+namespace svg {
+struct Picture;
+}
 
 // Pixels in memory: four bytes each (red, green, blue, alpha), the top row first, not premultiplied.
 struct Bitmap {
@@ -34,6 +39,26 @@ Bitmap DecodePicture(std::string_view bytes);
 Vec2 MeasurePicture(std::string_view bytes);
 // The same, but nothing where it would throw.
 std::optional<Vec2> PictureSize(std::string_view bytes);
+// Neither PNG nor JPEG, so read as an SVG.
+bool IsSvg(std::string_view bytes);
+
+// An SVG read once: its size, bounded as DecodePicture bounds it, and its pixels, drawn from that same reading each
+// time they are asked for.
+class SvgDrawing {
+ public:
+  // Throws std::runtime_error where DecodePicture would refuse the text.
+  explicit SvgDrawing(std::string_view text);
+
+  Vec2 Size() const { return size_; }
+  Bitmap Draw() const;
+  // What the reading holds in memory.
+  std::size_t HeldBytes() const;
+
+ private:
+  std::shared_ptr<const svg::Picture> picture_;
+  Vec2 size_;
+};
+
 // On a worker thread once it has decoded: SDL keeps a thread's last error in storage that it frees only when asked.
 // Never on the main thread, where that storage also holds the current GL context.
 void ReleaseDecodingState();

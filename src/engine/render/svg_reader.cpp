@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -34,6 +35,7 @@ struct Style {
   float strokeOpacity = 1;
   float opacity = 1;
   bool evenOdd = false;
+  bool isVisible = true;
   Stroke line;
   Affine transform;
 };
@@ -70,6 +72,8 @@ class Reader {
     for (const pugi::xml_node& child : node.children()) {
       if (child.type() != pugi::node_element) continue;
       if (child.name() == std::string_view("svg")) Refuse(child, "is inside another <svg>");
+      // Rules that would restyle what is drawn; drawn without them, the picture would be wrong without a word.
+      if (child.name() == std::string_view("style")) Refuse(child, "is not read: only attributes and style=\"\" are");
       Check(child, depth + 1);
     }
   }
@@ -82,6 +86,8 @@ class Reader {
       const std::vector<float> n = ReadNumbers(viewBox.value(), isWhole);
       if (!isWhole || n.size() != 4 || n[2] <= 0 || n[3] <= 0) RefuseValue(root, "viewBox", viewBox.value());
       box = Rect{{n[0], n[1]}, {n[0] + n[2], n[1] + n[3]}};
+      // Shares of the box are of its sides and its diagonal, which must be numbers too.
+      if (!IsFinite(box->max) || !std::isfinite(box->Size().Length())) RefuseValue(root, "viewBox", viewBox.value());
     }
     const auto side = [&](const char* name, int axis) -> float {
       const pugi::xml_attribute attribute = root.attribute(name);
@@ -153,7 +159,7 @@ class Reader {
     gradient.inUserSpace = units == "userSpaceOnUse";
     if (const pugi::xml_attribute transform = node.attribute("gradientTransform")) {
       const std::optional<Affine> affine = ReadTransform(transform.value());
-      if (!affine) RefuseValue(node, "gradientTransform", transform.value());
+      if (!affine || !IsFinite(*affine)) RefuseValue(node, "gradientTransform", transform.value());
       gradient.transform = *affine;
     }
     const std::string_view spread = node.attribute("spreadMethod").as_string("pad");
@@ -182,7 +188,10 @@ class Reader {
       gradient.start = {GradientCoordinate(node, "fx", 0, gradient.end.x, user),
                         GradientCoordinate(node, "fy", 1, gradient.end.y, user)};
     }
-    for (const pugi::xml_node& stop : node.children("stop")) gradient.stops.push_back(ReadStop(stop, gradient));
+    for (const pugi::xml_node& stop : node.children("stop")) {
+      if (gradient.stops.size() == kMostStops) Refuse(stop, fmt::format("is past the {} a gradient holds", kMostStops));
+      gradient.stops.push_back(ReadStop(stop, gradient));
+    }
     gradients_.emplace(id, picture_.gradients.size());
     picture_.gradients.push_back(std::move(gradient));
   }
@@ -270,10 +279,21 @@ class Reader {
       if (!limit || *limit < 1) RefuseValue(node, key, value);
       style.line.miterLimit = *limit;
     } else if (name == "stroke-dasharray") {
-      style.line.dashes = ReadDashes(node, value);
+      style.line.dashes = Dashes(ReadDashes(node, value));
     } else if (name == "stroke-dashoffset") {
       style.line.dashOffset = ReadWidth(node, "stroke-dashoffset", value);
+    } else if (name == "visibility") {
+      style.isVisible = word(std::array<std::string_view, 3>{"visible", "hidden", "collapse"}) == 0;
+    } else if (IsUntaken(name) && value != "none") {
+      Refuse(node, fmt::format("has a {}, which is not drawn", key));
     }
+  }
+
+  // What would change how a shape is drawn, which this reader does not draw.
+  static bool IsUntaken(std::string_view name) {
+    static constexpr std::array<std::string_view, 6> kUntaken{"clip-path",    "mask",       "filter",
+                                                              "marker-start", "marker-mid", "marker-end"};
+    return std::ranges::find(kUntaken, name) != kUntaken.end();
   }
 
   std::vector<float> ReadDashes(const pugi::xml_node& node, std::string_view value) const {
@@ -283,6 +303,7 @@ class Reader {
     while (!scanner.AtEnd()) {
       const std::size_t start = scanner.At();
       while (scanner.Peek() != '\0' && scanner.Peek() != ',' && !IsSpace(scanner.Peek())) scanner.Skip();
+      if (dashes.size() == kMostDashes) Refuse(node, fmt::format("has more than {} dashes", kMostDashes));
       dashes.push_back(ReadWidth(node, "stroke-dasharray", value.substr(start, scanner.At() - start)));
       scanner.SkipSeparator();
     }
@@ -298,7 +319,7 @@ class Reader {
       if (name == "transform") {
         const std::optional<Affine> transform = ReadTransform(attribute.value());
         if (!transform) RefuseValue(node, "transform", attribute.value());
-        style.transform = style.transform * *transform;
+        style.transform = Placing(node, style.transform * *transform);
       } else if (name == "display" && Trimmed(attribute.value()) == "none") {
         return false;
       } else if (name != "style") {
@@ -320,6 +341,12 @@ class Reader {
     return true;
   }
 
+  // A placement past any number, made of finite ones, would place nothing anywhere.
+  static Affine Placing(const pugi::xml_node& node, const Affine& transform) {
+    if (!IsFinite(transform)) Refuse(node, "is placed beyond any number");
+    return transform;
+  }
+
   void Count(const pugi::xml_node& node) {
     if (++drawn_ > kMostShapes) Refuse(node, fmt::format("makes more than {} shapes and groups", kMostShapes));
   }
@@ -329,11 +356,12 @@ class Reader {
     Count(node);
     if (depth > kDeepestNesting) Refuse(node, fmt::format("is nested more than {} deep", kDeepestNesting));
     if (!ApplyAll(style, node)) return;
-    if (name == "svg" || name == "g") {
+    if (name == "svg" || name == "g" || name == "a") {
+      const std::size_t group = OpenGroup(style);
       for (const pugi::xml_node& child : node.children()) {
         if (child.type() == pugi::node_element) Walk(child, style, depth + 1);
       }
-      return;
+      return CloseGroup(group);
     }
     if (name == "use") return Use(node, style, depth);
     Path path;
@@ -341,10 +369,31 @@ class Reader {
     if (!BuildShape(node, name, builder)) return;
     points_ += path.points.size();
     if (points_ > kMostPathPoints) Refuse(node, fmt::format("brings the points to more than {}", kMostPathPoints));
-    if (path.verbs.empty()) return;
+    if (path.verbs.empty() || !style.isVisible) return;
+    if (!std::ranges::all_of(path.points, [](Vec2 point) { return IsFinite(point); })) {
+      Refuse(node, "has a point beyond any number");
+    }
+    // A stroke over a fill fades with it as one.
+    const bool isLayered = style.fill.kind != Paint::Kind::kNone && style.stroke.kind != Paint::Kind::kNone;
+    const std::size_t group = isLayered ? OpenGroup(style) : kNoGroup;
     picture_.shapes.push_back({std::move(path), style.transform, style.fill, style.stroke,
                                style.fillOpacity * style.opacity, style.strokeOpacity * style.opacity, style.evenOdd,
                                std::move(style.line)});
+    CloseGroup(group);
+  }
+
+  static constexpr std::size_t kNoGroup = std::numeric_limits<std::size_t>::max();
+
+  // Opacity below one makes what follows a group of its own, which then draws at full opacity within it.
+  std::size_t OpenGroup(Style& style) {
+    if (style.opacity >= 1) return kNoGroup;
+    picture_.groups.push_back({picture_.shapes.size(), picture_.shapes.size(), style.opacity});
+    style.opacity = 1;
+    return picture_.groups.size() - 1;
+  }
+
+  void CloseGroup(std::size_t group) {
+    if (group != kNoGroup) picture_.groups[group].end = picture_.shapes.size();
   }
 
   void Use(const pugi::xml_node& node, Style& style, int depth) {
@@ -353,10 +402,14 @@ class Reader {
     if (!link.starts_with('#')) RefuseValue(node, "href", link);
     const auto found = ids_.find(link.substr(1));
     if (found == ids_.end()) Refuse(node, fmt::format("refers to no \"{}\"", link));
+    if (found->second.name() == std::string_view("symbol")) {
+      Refuse(node, fmt::format("refers to \"{}\", a <symbol>, which is not drawn", link));
+    }
     for (pugi::xml_node holder = node; holder; holder = holder.parent()) {
       if (holder == found->second) Refuse(node, fmt::format("refers to \"{}\", which holds it", link));
     }
-    style.transform = style.transform * Affine{{1, 0}, {0, 1}, {Coordinate(node, "x", 0), Coordinate(node, "y", 1)}};
+    style.transform =
+        Placing(node, style.transform * Affine{{1, 0}, {0, 1}, {Coordinate(node, "x", 0), Coordinate(node, "y", 1)}});
     // Uses that use each other repeat until the depth runs out.
     Walk(found->second, style, depth + 1);
   }
@@ -453,14 +506,12 @@ class Reader {
   std::size_t points_ = 0;
 };
 
-}  // namespace
-
-Picture Read(std::string_view text) {
-  if (text.size() > kLongestText) throw SvgError(fmt::format("an SVG of more than {} bytes", kLongestText), 0);
+// The one root <svg> of a text within its length.
+Picture ReadXml(std::string_view text) {
   pugi::xml_document document;
   // No entities or doctype to expand: the text is the whole of what is drawn.
   const pugi::xml_parse_result parsed =
-      document.load_buffer(text.data(), text.size(), pugi::parse_default & ~pugi::parse_doctype);
+      document.load_buffer(text.data(), text.size(), pugi::parse_default & ~pugi::parse_doctype, pugi::encoding_utf8);
   if (!parsed) throw SvgError(fmt::format("not XML: {}", parsed.description()), parsed.offset);
   pugi::xml_node root;
   for (const pugi::xml_node& node : document.children()) {
@@ -470,6 +521,22 @@ Picture Read(std::string_view text) {
   }
   if (!root || root.name() != std::string_view("svg")) throw SvgError("no root <svg>", 0);
   return Reader(root).Read();
+}
+
+}  // namespace
+
+Picture Read(std::string_view text) {
+  if (text.size() > kLongestText) throw SvgError(fmt::format("an SVG of more than {} bytes", kLongestText), 0);
+  // Read byte for byte as UTF-8, so that a place in the reading is that place in the text: an encoding that keeps
+  // ASCII as it is reads the same, and UTF-16 or UTF-32, whose every ASCII letter has a zero byte, is refused.
+  if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
+    throw SvgError("a zero byte, as in UTF-16 or UTF-32: an SVG is read as UTF-8", zero);
+  }
+  try {
+    return ReadXml(text);
+  } catch (const std::bad_alloc&) {
+    throw SvgError("an SVG larger than the memory left to read it", 0);
+  }
 }
 
 }  // namespace kest::svg

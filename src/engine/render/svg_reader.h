@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ inline constexpr int kDeepestNesting = 32;
 inline constexpr std::size_t kMostShapes = 4096;
 // Points as written, before curves are flattened.
 inline constexpr std::size_t kMostPathPoints = 1 << 16;
+// Numbers in one dash array, and stops in one gradient: its table has no more steps than that.
+inline constexpr std::size_t kMostDashes = 64;
+inline constexpr std::size_t kMostStops = 256;
 
 struct Stop {
   float offset = 0;
@@ -63,6 +67,23 @@ struct Path {
   std::vector<Vec2> points;
 };
 
+// The lengths of a dash pattern, held once however many shapes a group's style passes it to.
+class Dashes {
+ public:
+  Dashes() = default;
+  explicit Dashes(std::vector<float> lengths)
+      : lengths_(lengths.empty() ? nullptr : std::make_shared<const std::vector<float>>(std::move(lengths))) {}
+
+  bool empty() const { return size() == 0; }
+  std::size_t size() const { return lengths_ ? lengths_->size() : 0; }
+  float operator[](std::size_t i) const { return (*lengths_)[i]; }
+  const float* begin() const { return lengths_ ? lengths_->data() : nullptr; }
+  const float* end() const { return begin() + size(); }
+
+ private:
+  std::shared_ptr<const std::vector<float>> lengths_;
+};
+
 struct Stroke {
   enum class Join { kMiter, kRound, kBevel };
   enum class Cap { kButt, kRound, kSquare };
@@ -70,7 +91,7 @@ struct Stroke {
   Join join = Join::kMiter;
   Cap cap = Cap::kButt;
   float miterLimit = 4;
-  std::vector<float> dashes;
+  Dashes dashes;
   float dashOffset = 0;
 };
 
@@ -80,11 +101,19 @@ struct Shape {
   Affine transform;
   Paint fill{Paint::Kind::kColor, kBlack};
   Paint stroke;
-  // Each with the opacity of the shape and its groups.
+  // Each with the opacity of the shape and of its groups, but for that of a Group, which fades the group as one.
   float fillOpacity = 1;
   float strokeOpacity = 1;
   bool evenOdd = false;
   Stroke line;
+};
+
+// Shapes drawn together on a clear layer, which is then laid on what lies under it at `opacity`: those of
+// Picture::shapes from `first` up to `end`.
+struct Group {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  float opacity = 1;
 };
 
 struct Picture {
@@ -99,6 +128,8 @@ struct Picture {
   bool slices = false;
   std::vector<Gradient> gradients;
   std::vector<Shape> shapes;
+  // Each before those it holds.
+  std::vector<Group> groups;
 };
 
 // Throws SvgError for what is not one well-formed <svg> within the bounds above.

@@ -4,31 +4,44 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/base/saturating.h"
+
 namespace kest::svg {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+constexpr int kMostArcSteps = 128;
 
 Vec2 Normal(Vec2 direction) { return {-direction.y, direction.x}; }
 float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 
-// Points round `centre` from the direction `from`, turning by `sweep` radians, without the first.
+// Points round `centre` from the direction `from`, turning by `sweep` radians, without the first. Those between the
+// ends lie out from the circle by half a chord's sagitta, so that the chords stray as far to either side of it.
 void AddArc(std::vector<Vec2>& points, Vec2 centre, Vec2 from, float sweep, float radius, float stepAngle) {
-  const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / stepAngle)));
+  // No more than a whole turn takes at the finest step given; a sweep of NaN, from points too far apart to subtract,
+  // makes one.
+  int steps = CeilWithin(std::abs(sweep) / stepAngle, 1, kMostArcSteps);
+  // One chord has no point to move out, so it must keep within half the straying; two would stray further at the
+  // ends.
+  if (steps == 2 || (steps == 1 && std::abs(sweep) > stepAngle * std::numbers::sqrt2_v<float> / 2)) steps = 3;
+  const float step = steps == 1 ? sweep : sweep / (steps - 2 + 2 * kEndStep);
+  const float out = radius * (1 + (1 - std::cos(step / 2)) / 2);
   const float start = std::atan2(from.y, from.x);
-  for (int i = 1; i <= steps; ++i) {
-    const float angle = start + sweep * static_cast<float>(i) / static_cast<float>(steps);
-    points.push_back(centre + Vec2{std::cos(angle), std::sin(angle)} * radius);
+  for (int i = 1; i < steps; ++i) {
+    const float angle = start + step * (kEndStep + static_cast<float>(i - 1));
+    points.push_back(centre + Vec2{std::cos(angle), std::sin(angle)} * out);
   }
+  points.push_back(centre + Vec2{std::cos(start + sweep), std::sin(start + sweep)} * radius);
 }
 
 }  // namespace
 
 std::vector<Polyline> Dashed(const Polyline& line, const Stroke& stroke,
                              const std::function<void(std::size_t)>& count) {
-  std::vector<Vec2> points = line.points;
-  if (line.closed) points.push_back(points.front());
+  Polyline whole = line;
+  if (line.closed) whole.Add(line.points.front(), line.IsSmooth(0));
+  const std::vector<Vec2>& points = whole.points;
   float pattern = 0;
   for (const float dash : stroke.dashes) pattern += dash;
   // Where in the pattern the line starts.
@@ -62,24 +75,27 @@ std::vector<Polyline> Dashed(const Polyline& line, const Stroke& stroke,
       count(1);
     }
     left -= length;
-    if (isOn) dashes.back().points.push_back(points[i]);
+    if (isOn) dashes.back().Add(points[i], whole.IsSmooth(i));
   }
   std::erase_if(dashes, [](const Polyline& piece) { return piece.points.size() < 2; });
   return dashes;
 }
 
 void Stroker::Add(const Polyline& line) const {
-  std::vector<Vec2> points;
-  for (const Vec2 point : line.points) {
-    if (points.empty() || point != points.back()) points.push_back(point);
+  Polyline distinct;
+  for (std::size_t i = 0; i < line.points.size(); ++i) {
+    if (distinct.points.empty() || line.points[i] != distinct.points.back()) {
+      distinct.Add(line.points[i], line.IsSmooth(i));
+    }
   }
+  std::vector<Vec2>& points = distinct.points;
   if (line.closed && points.size() > 1 && points.back() == points.front()) points.pop_back();
   if (points.size() == 1) return Spot(points[0]);
   const std::size_t count = points.size();
   const std::size_t pieces = line.closed ? count : count - 1;
   for (std::size_t i = 0; i < pieces; ++i) Piece(points[i], points[(i + 1) % count]);
   for (std::size_t i = line.closed ? 0 : 1; i < (line.closed ? count : count - 1); ++i) {
-    Join(points[(i + count - 1) % count], points[i], points[(i + 1) % count]);
+    Join(points[(i + count - 1) % count], points[i], points[(i + 1) % count], distinct.IsSmooth(i));
   }
   if (!line.closed) {
     Cap(points[0], points[1]);
@@ -99,7 +115,7 @@ void Stroker::Piece(Vec2 from, Vec2 to) const {
   Emit({from + side, to + side, to - side, from - side});
 }
 
-void Stroker::Join(Vec2 before, Vec2 at, Vec2 after) const {
+void Stroker::Join(Vec2 before, Vec2 at, Vec2 after, bool isSmooth) const {
   const Vec2 in = (at - before) / (at - before).Length();
   const Vec2 out = (after - at) / (after - at).Length();
   const float turn = Cross(in, out);
@@ -109,7 +125,7 @@ void Stroker::Join(Vec2 before, Vec2 at, Vec2 after) const {
   const Vec2 b = Normal(out) * radius * outer;
   const float cosine = Dot(in, out);
   if (std::abs(turn) < 1e-6f && cosine > 0) return;
-  switch (stroke.join) {
+  switch (isSmooth ? Stroke::Join::kRound : stroke.join) {
     case Stroke::Join::kRound: {
       std::vector<Vec2> wedge{at, at + a};
       AddArc(wedge, at, a, std::atan2(Cross(a, b), Dot(a, b)), radius, stepAngle);

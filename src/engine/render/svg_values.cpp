@@ -3,13 +3,14 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 
+#include "engine/base/saturating.h"
+
 namespace kest::svg {
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -85,9 +86,10 @@ std::optional<float> ReadLength(std::string_view text, std::optional<float> whol
   const std::optional<float> value = scanner.Number();
   if (!value) return std::nullopt;
   const std::string_view unit = Trimmed(scanner.Rest());
-  if (unit == "%") return whole ? std::optional(*value / 100 * *whole) : std::nullopt;
+  const auto finite = [](float length) { return std::isfinite(length) ? std::optional(length) : std::nullopt; };
+  if (unit == "%") return whole ? finite(*value / 100 * *whole) : std::nullopt;
   for (const auto& [name, scale] : kUnits) {
-    if (unit == name) return *value * scale;
+    if (unit == name) return finite(*value * scale);
   }
   return std::nullopt;
 }
@@ -188,43 +190,59 @@ std::optional<float> ReadFraction(std::string_view text) {
 void PathBuilder::Arc(Vec2 radii, float degrees, bool isLarge, bool isClockwise, Vec2 to) {
   const Vec2 from = current_;
   if (from == to) return;
-  float rx = std::abs(radii.x);
-  float ry = std::abs(radii.y);
+  // In doubles, in units of the radii: a radius squared, or over the chord, passes what a float holds long before
+  // the arc is a strange one.
+  double rx = std::abs(radii.x);
+  double ry = std::abs(radii.y);
   if (rx == 0 || ry == 0) return Line(to);
-  const float cos = std::cos(degrees * kRadiansPerDegree);
-  const float sin = std::sin(degrees * kRadiansPerDegree);
-  const Vec2 half = (from - to) / 2;
-  const Vec2 p{cos * half.x + sin * half.y, -sin * half.x + cos * half.y};
-  const float reach = p.x * p.x / (rx * rx) + p.y * p.y / (ry * ry);
+  const double angle = degrees * (std::numbers::pi / 180);
+  const double cos = std::cos(angle);
+  const double sin = std::sin(angle);
+  const double hx = (double(from.x) - to.x) / 2;
+  const double hy = (double(from.y) - to.y) / 2;
+  const double px = cos * hx + sin * hy;
+  const double py = -sin * hx + cos * hy;
+  // The half chord's reach on the ellipse: past 1 the radii grow until it spans them.
+  double reach = (px / rx) * (px / rx) + (py / ry) * (py / ry);
+  // Nearer its chord than a float could tell apart.
+  constexpr double kStraight = 0x1p-46;
+  if (!isLarge && reach < kStraight) return Line(to);
   if (reach > 1) {
     rx *= std::sqrt(reach);
     ry *= std::sqrt(reach);
+    reach = 1;
   }
-  const float numerator = rx * rx * ry * ry - rx * rx * p.y * p.y - ry * ry * p.x * p.x;
-  const float denominator = rx * rx * p.y * p.y + ry * ry * p.x * p.x;
-  const float root = denominator > 0 ? std::sqrt(std::max(0.0f, numerator / denominator)) : 0;
-  const float sign = isLarge == isClockwise ? -1 : 1;
-  const Vec2 c{sign * root * rx * p.y / ry, -sign * root * ry * p.x / rx};
-  const Vec2 centre = Vec2{cos * c.x - sin * c.y, sin * c.x + cos * c.y} + (from + to) / 2;
-  const Vec2 u{(p.x - c.x) / rx, (p.y - c.y) / ry};
-  const Vec2 v{(-p.x - c.x) / rx, (-p.y - c.y) / ry};
-  const float first = std::atan2(u.y, u.x);
-  float sweep = std::atan2(u.x * v.y - u.y * v.x, u.x * v.x + u.y * v.y);
-  if (!isClockwise && sweep > 0) sweep -= 2 * kPi;
-  if (isClockwise && sweep < 0) sweep += 2 * kPi;
+  const double root = std::sqrt(std::max(0.0, (1 - reach) / reach));
+  const double sign = isLarge == isClockwise ? -1 : 1;
+  const double cx = sign * root * rx * py / ry;
+  const double cy = -sign * root * ry * px / rx;
+  const double centreX = cos * cx - sin * cy + (double(from.x) + to.x) / 2;
+  const double centreY = sin * cx + cos * cy + (double(from.y) + to.y) / 2;
+  const double ux = (px - cx) / rx, uy = (py - cy) / ry;
+  const double vx = (-px - cx) / rx, vy = (-py - cy) / ry;
+  const double first = std::atan2(uy, ux);
+  double sweep = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+  if (!isClockwise && sweep > 0) sweep -= 2 * std::numbers::pi;
+  if (isClockwise && sweep < 0) sweep += 2 * std::numbers::pi;
 
-  const Affine ellipse{Vec2{cos, sin} * rx, Vec2{-sin, cos} * ry, centre};
-  const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / (kPi / 2) - 1e-3f)));
-  const float step = sweep / pieces;
-  const float handle = 4 / 3.0f * std::tan(step / 4);
+  // A point of the unit circle on the ellipse; past what a float holds it is an infinity, which the shape refuses.
+  const auto on = [&](double x, double y) {
+    const auto narrowed = [](double value) {
+      constexpr double kLargest = std::numeric_limits<float>::max();
+      return value > kLargest ? INFINITY : value < -kLargest ? -INFINITY : static_cast<float>(value);
+    };
+    return Vec2{narrowed(cos * rx * x - sin * ry * y + centreX), narrowed(sin * rx * x + cos * ry * y + centreY)};
+  };
+  // A quarter turn or less each.
+  const int pieces = CeilWithin(std::abs(sweep) / (std::numbers::pi / 2) - 1e-3, 1, 4);
+  const double step = sweep / pieces;
+  const double handle = 4 / 3.0 * std::tan(step / 4);
   for (int i = 0; i < pieces; ++i) {
-    const float a = first + step * i;
-    const float b = a + step;
-    const Vec2 start{std::cos(a), std::sin(a)};
-    const Vec2 end{std::cos(b), std::sin(b)};
-    const Vec2 a1 = start + Vec2{-start.y, start.x} * handle;
-    const Vec2 b1 = end - Vec2{-end.y, end.x} * handle;
-    Cubic(ellipse * a1, ellipse * b1, i + 1 == pieces ? to : ellipse * end);
+    const double a = first + step * i;
+    const double b = a + step;
+    const double ax = std::cos(a), ay = std::sin(a), bx = std::cos(b), by = std::sin(b);
+    Cubic(on(ax - ay * handle, ay + ax * handle), on(bx + by * handle, by - bx * handle),
+          i + 1 == pieces ? to : on(bx, by));
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,8 @@
 namespace kest::svg {
 
 inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool IsFinite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+inline bool IsFinite(const Affine& a) { return IsFinite(a.xAxis) && IsFinite(a.yAxis) && IsFinite(a.origin); }
 std::string_view Trimmed(std::string_view text);
 
 // Numbers and flags as SVG writes them: "1.5e2", "-.5", "2.5.5" (two numbers), lists separated by spaces or a comma.
@@ -51,10 +54,11 @@ class Scanner {
   std::size_t at_ = 0;
 };
 
-// A length in user units. A share is of `whole`; none when there is no whole to share.
+// A length in user units, finite. A share is of `whole`; none when there is no whole to share.
 std::optional<float> ReadLength(std::string_view text, std::optional<float> whole);
 // Numbers separated as in a list; `isWhole` says whether the whole text was read.
 std::vector<float> ReadNumbers(std::string_view text, bool& isWhole);
+// Each step is finite; what they make may not be.
 std::optional<Affine> ReadTransform(std::string_view text);
 std::optional<Color> ReadColor(std::string_view text);
 // A number, or a share written with '%', as a fraction from 0 to 1.

@@ -25,9 +25,10 @@ void Premultiply(std::span<std::uint8_t> pixels) {
   }
 }
 
-Bitmap DecodeOrReport(const std::string& name, std::string_view bytes) {
+template <class Decode>
+Bitmap DecodeOrReport(const std::string& name, Decode&& decode) {
   try {
-    return DecodePicture(bytes);
+    return decode();
   } catch (const std::runtime_error& error) {
     LogError(name + ": " + error.what());
     return Bitmap::Filled(1, 1, kBrokenColor);
@@ -65,6 +66,7 @@ Ref<Texture> Texture::Load(std::string_view assetPath) {
     std::optional<std::string> bytes = Resources::Read(path);
     if (!bytes) continue;
     try {
+      if (IsSvg(*bytes)) return MakeRef<Texture>(std::move(path), SvgDrawing(*bytes));
       const Vec2 size = MeasurePicture(*bytes);
       return MakeRef<Texture>(std::move(path), size, std::move(*bytes));
     } catch (const std::runtime_error& error) {
@@ -75,6 +77,13 @@ Ref<Texture> Texture::Load(std::string_view assetPath) {
 }
 
 Ref<Texture> Texture::FromFileBytes(std::string name, std::string bytes) {
+  if (IsSvg(bytes)) {
+    try {
+      return MakeRef<Texture>(std::move(name), SvgDrawing(bytes));
+    } catch (const std::runtime_error&) {
+      return nullptr;
+    }
+  }
   const std::optional<Vec2> size = PictureSize(bytes);
   if (!size) return nullptr;
   return MakeRef<Texture>(std::move(name), *size, std::move(bytes));
@@ -82,6 +91,9 @@ Ref<Texture> Texture::FromFileBytes(std::string name, std::string bytes) {
 
 Texture::Texture(std::string name, Vec2 size, std::string fileBytes)
     : name_(std::move(name)), size_(size), fileBytes_(std::move(fileBytes)) {}
+
+Texture::Texture(std::string name, SvgDrawing drawing)
+    : name_(std::move(name)), size_(drawing.Size()), drawing_(std::move(drawing)) {}
 
 Texture::Texture(std::string name, Bitmap decoded, std::string fileBytes)
     : name_(std::move(name)),
@@ -96,7 +108,7 @@ Texture::Texture(Bitmap bitmap) { SetPixels(std::move(bitmap)); }
 Texture::Texture(int side) : size_(side, side) { page_.reserve(std::size_t(side) * side); }
 
 Texture::~Texture() {
-  if (!fileBytes_.empty()) {
+  if (IsFromFile()) {
     Forgettable& forgettable = Forgettables();
     const std::scoped_lock lock(forgettable.mutex);
     forgettable.textures.erase(this);
@@ -142,12 +154,13 @@ void Texture::SetPixels(Bitmap bitmap) {
   size_ = Vec2(bitmap.width, bitmap.height);
   bitmap_ = std::move(bitmap);
   premultiplied_ = false;
-  if (!fileBytes_.empty()) {
+  if (IsFromFile()) {
     Forgettable& forgettable = Forgettables();
     const std::scoped_lock lock(forgettable.mutex);
     forgettable.textures.erase(this);
   }
   fileBytes_.clear();
+  drawing_.reset();
   stale_ = true;
   version_ = NewVersion();
 }
@@ -181,7 +194,7 @@ void Texture::Bind() {
   const bool isNew = std::exchange(context_, Painter::ContextId()) != Painter::ContextId();
   if (isNew) {
     glGenTextures(1, &gpuName_);
-    if (!fileBytes_.empty()) {
+    if (IsFromFile()) {
       shownAt_ = clock_;
       Forgettable& forgettable = Forgettables();
       const std::scoped_lock lock(forgettable.mutex);
@@ -199,7 +212,7 @@ void Texture::Bind() {
 
 // Only pictures from files: a video's frames and a canvas's pictures change too often to be worth it.
 void Texture::MipmapIfDrawnSmaller() {
-  if (!drawnSmaller_ || mipmapped_ || fileBytes_.empty()) return;
+  if (!drawnSmaller_ || mipmapped_ || !IsFromFile()) return;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kMipmapLevels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glGenerateMipmap(GL_TEXTURE_2D);
@@ -214,10 +227,11 @@ void Texture::UploadPicture() {
   if (!bitmap_.pixels.empty()) {
     if (!std::exchange(premultiplied_, true)) Premultiply(bitmap_.pixels);
     upload(bitmap_);
-    if (!fileBytes_.empty()) bitmap_ = {};
+    if (IsFromFile()) bitmap_ = {};
     return;
   }
-  Bitmap decoded = DecodeOrReport(name_, fileBytes_);
+  Bitmap decoded = drawing_ ? DecodeOrReport(name_, [&] { return drawing_->Draw(); })
+                            : DecodeOrReport(name_, [&] { return DecodePicture(fileBytes_); });
   Premultiply(decoded.pixels);
   upload(decoded);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ class Texture {
   static Ref<Texture> FromFileBytes(std::string name, std::string bytes);
 
   Texture(std::string name, Vec2 size, std::string fileBytes);
+  // An SVG drawn from the reading that measured it, however often its GPU copy is made again.
+  Texture(std::string name, SvgDrawing drawing);
   // A picture from a file that a worker has decoded already: its pixels go once they reach the GPU, and the file's
   // bytes are kept to decode it again, as for any picture from a file.
   Texture(std::string name, Bitmap decoded, std::string fileBytes);
@@ -58,7 +61,10 @@ class Texture {
   // Whether the GPU holds a copy of it now.
   bool IsOnGpu() const;
   // What it holds in memory beside the GPU's copy: pixels, file bytes and glyph rows.
-  std::size_t HeldBytes() const { return bitmap_.pixels.capacity() + fileBytes_.capacity() + page_.capacity(); }
+  std::size_t HeldBytes() const {
+    return bitmap_.pixels.capacity() + fileBytes_.capacity() + page_.capacity() +
+           (drawing_ ? drawing_->HeldBytes() : 0);
+  }
 
   // Gives up the GPU's copies of pictures from files that no frame has shown for kForgottenAfterSeconds, such as the
   // pictures of a window that was closed; they are decoded again if shown once more. `now` is in seconds.
@@ -77,10 +83,13 @@ class Texture {
   void UploadWrittenRows(bool isNew);
   // A glyph page's rows that have bytes, from the top.
   int HeldRows() const;
+  // A picture from a file, whose GPU copy can be made again from what it holds.
+  bool IsFromFile() const { return !fileBytes_.empty() || drawing_; }
 
   std::string name_;
   Vec2 size_;
   std::string fileBytes_;
+  std::optional<SvgDrawing> drawing_;
   Bitmap bitmap_;
   bool premultiplied_ = false;
   std::vector<std::uint8_t> page_;

@@ -427,6 +427,34 @@ TEST_F(DrawingTest, PicturesNotShownForAMinuteLeaveTheGpu) {
   EXPECT_FALSE(picture->IsOnGpu());
 }
 
+// An SVG is drawn from the reading that measured it, and drawn from it again once it comes back to the GPU.
+TEST_F(DrawingTest, AnSvgIsDrawnFromTheReadingThatMeasuredIt) {
+  const Ref<Texture> picture =
+      Texture::FromFileBytes("halves.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="16">)"
+                                           R"(<rect width="32" height="8" fill="#f00"/><rect y="8" width="32" )"
+                                           R"(height="8" fill="#0f0"/></svg>)");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Size(), Vec2(32, 16));
+  EXPECT_FALSE(Texture::FromFileBytes("broken.svg", R"(<svg width="4" height="4"><path d="M0"/></svg>)"));
+  const Handle<RawImage> shown = Put<RawImage>("halves");
+  shown->SetTexture(picture);
+  const double start = 1e7;
+  for (const double now : {start, start + Texture::kForgottenAfterSeconds + 3}) {
+    Texture::ForgetUnshown(now);
+    const Bitmap shot = Screenshot();
+    EXPECT_TRUE(picture->IsOnGpu());
+    EXPECT_EQ(ColorAt(shot, {0, 25}), "900") << now - start;
+    EXPECT_EQ(ColorAt(shot, {0, -25}), "090") << now - start;
+    shown->GetNode()->SetActive(false);
+    Texture::ForgetUnshown(now + 1);
+    Screenshot();
+    Texture::ForgetUnshown(now + Texture::kForgottenAfterSeconds + 2);
+    Screenshot();
+    EXPECT_FALSE(picture->IsOnGpu());
+    shown->GetNode()->SetActive(true);
+  }
+}
+
 // A downloaded picture is decoded on a worker; once on the GPU only its file's bytes stay, to decode it again.
 TEST_F(DrawingTest, APictureDecodedAheadKeepsOnlyItsFileOnceDrawn) {
   const std::string bytes = *Resources::Read("Atlas/Art.0.png");
