@@ -96,7 +96,6 @@ std::string Seal::Text() const { return TextOf(*this); }
 std::string BookSeal::Text() const { return TextOf(*this); }
 
 std::optional<Seal> SealIn(std::string_view text) { return ReadText<Seal>(text); }
-std::optional<BookSeal> BookSealIn(std::string_view text) { return ReadText<BookSeal>(text); }
 
 std::int64_t SettledTerm(std::string_view orderId, std::int64_t digest) {
   return RowDigest(orderId, std::string_view(reinterpret_cast<const char*>(&digest), sizeof digest));

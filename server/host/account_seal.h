@@ -56,8 +56,6 @@ struct BookSeal {
   std::string Text() const;
 };
 
-std::optional<BookSeal> BookSealIn(std::string_view text);
-
 // What a row of the book counts for in its seal. An order's counts its key too, which its digest does not hold.
 std::int64_t SettledTerm(std::string_view orderId, std::int64_t digest);
 std::int64_t KnownTerm(std::string_view account);
