@@ -12,9 +12,14 @@ namespace {
 
 constexpr std::string_view kPutSeal = "INSERT OR REPLACE INTO meta(name, body, digest) VALUES(?1, ?2, ?3)";
 
+// The sums in the order that the text keeps them.
 template <typename Sealed>
 auto SumsOf(Sealed& seal) {
-  return std::array{&seal.records, &seal.items, &seal.answers, &seal.settled, &seal.meta};
+  if constexpr (requires { seal.records; }) {
+    return std::array{&seal.records, &seal.items, &seal.answers, &seal.settled, &seal.meta};
+  } else {
+    return std::array{&seal.settled, &seal.known, &seal.meta};
+  }
 }
 
 template <typename Number>
@@ -35,25 +40,68 @@ void SumRows(Database& db, std::string_view sql, RowSum& sum) {
   }
 }
 
-}  // namespace
-
-std::string Seal::Text() const {
+template <typename Sealed>
+std::string TextOf(const Sealed& seal) {
   std::string text;
-  for (const RowSum* sum : SumsOf(*this)) {
+  for (const RowSum* sum : SumsOf(seal)) {
     if (!text.empty()) text += ' ';
     text += Format("{0} {1}", sum->count, std::to_string(sum->sum));
   }
   return text;
 }
 
-std::optional<Seal> SealIn(std::string_view text) {
-  Seal seal;
+template <typename Sealed>
+std::optional<Sealed> ReadText(std::string_view text) {
+  Sealed seal;
   for (RowSum* sum : SumsOf(seal)) {
     if (!ReadNumber(text, sum->count) || !ReadNumber(text, sum->sum)) return std::nullopt;
   }
   if (!text.empty()) return std::nullopt;
   return seal;
 }
+
+// Every row of `meta` into the rows' sum but the seal's own, which is what the file keeps.
+template <typename Sealed>
+void ReadMeta(Database& db, SealedRowsOf<Sealed>& read) {
+  Database::Statement& meta = db.Prepared("SELECT name, body, digest FROM meta");
+  while (meta.Step()) {
+    CheckRow(meta.Text(0), meta.Text(1), meta.Int(2));
+    if (meta.Text(0) != kSealName) {
+      read.rows.meta.Add(meta.Int(2));
+      continue;
+    }
+    read.kept = ReadText<Sealed>(meta.Text(1));
+    if (!read.kept) throw Damaged("its seal does not read");
+  }
+}
+
+template <typename Sealed>
+void Compare(const SealedRowsOf<Sealed>& read, const std::optional<Sealed>& expected) {
+  if (read.kept && *read.kept != read.rows) {
+    throw Damaged(
+        Format("its rows ({0}) are not those that it was sealed with ({1})", read.rows.Text(), read.kept->Text()));
+  }
+  if (expected && *expected != read.rows) {
+    throw Damaged(Format("its rows ({0}) are not those last written ({1})", read.rows.Text(), expected->Text()));
+  }
+}
+
+void Put(Database& db, const std::string& text) {
+  db.Prepared(kPutSeal).Bind(1, kSealName).Bind(2, text).Bind(3, RowDigest(kSealName, text)).Run();
+}
+
+}  // namespace
+
+std::string Seal::Text() const { return TextOf(*this); }
+std::string BookSeal::Text() const { return TextOf(*this); }
+
+std::optional<Seal> SealIn(std::string_view text) { return ReadText<Seal>(text); }
+
+std::int64_t SettledTerm(std::string_view orderId, std::int64_t digest) {
+  return RowDigest(orderId, std::string_view(reinterpret_cast<const char*>(&digest), sizeof digest));
+}
+
+std::int64_t KnownTerm(std::string_view account) { return RowDigest("known", account); }
 
 SealedRows ReadSeal(Database& db) {
   SealedRows read;
@@ -76,32 +124,27 @@ SealedRows ReadSeal(Database& db) {
     read.rows.answers.Add(answers.Int(2));
   }
   SumRows(db, "SELECT order_id, body, digest FROM settled", read.rows.settled);
-  Database::Statement& meta = db.Prepared("SELECT name, body, digest FROM meta");
-  while (meta.Step()) {
-    CheckRow(meta.Text(0), meta.Text(1), meta.Int(2));
-    if (meta.Text(0) != kSealName) {
-      read.rows.meta.Add(meta.Int(2));
-      continue;
-    }
-    read.kept = SealIn(meta.Text(1));
-    if (!read.kept) throw Damaged("its seal does not read");
-  }
+  ReadMeta(db, read);
   return read;
 }
 
-void CompareSeal(const SealedRows& read, const std::optional<Seal>& expected) {
-  if (read.kept && *read.kept != read.rows) {
-    throw Damaged(
-        Format("its rows ({0}) are not those that it was sealed with ({1})", read.rows.Text(), read.kept->Text()));
+SealedBook ReadBookSeal(Database& db) {
+  SealedBook read;
+  Database::Statement& settled = db.Prepared("SELECT order_id, account, body, digest FROM settled");
+  while (settled.Step()) {
+    CheckRow(settled.Text(1), settled.Text(2), settled.Int(3));
+    read.rows.settled.Add(SettledTerm(settled.Text(0), settled.Int(3)));
   }
-  if (expected && *expected != read.rows) {
-    throw Damaged(Format("its rows ({0}) are not those last written ({1})", read.rows.Text(), expected->Text()));
-  }
+  Database::Statement& known = db.Prepared("SELECT account FROM known");
+  while (known.Step()) read.rows.known.Add(KnownTerm(known.Text(0)));
+  ReadMeta(db, read);
+  return read;
 }
 
-void PutSeal(Database& db, const Seal& seal) {
-  const std::string text = seal.Text();
-  db.Prepared(kPutSeal).Bind(1, kSealName).Bind(2, text).Bind(3, RowDigest(kSealName, text)).Run();
-}
+void CompareSeal(const SealedRows& read, const std::optional<Seal>& expected) { Compare(read, expected); }
+void CompareSeal(const SealedBook& read, const std::optional<BookSeal>& expected) { Compare(read, expected); }
+
+void PutSeal(Database& db, const Seal& seal) { Put(db, seal.Text()); }
+void PutSeal(Database& db, const BookSeal& seal) { Put(db, seal.Text()); }
 
 }  // namespace kest::server

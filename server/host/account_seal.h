@@ -45,17 +45,38 @@ constexpr std::string_view kSealName = "seal";
 // Null where the text is not one that `Seal::Text` writes.
 std::optional<Seal> SealIn(std::string_view text);
 
+// The order book's likewise, kept in its own `meta`: its orders, and the accounts that it knows, whose rows are keys
+// alone and count by a digest of the key.
+struct BookSeal {
+  RowSum settled;
+  RowSum known;
+  RowSum meta;
+
+  bool operator==(const BookSeal&) const = default;
+  std::string Text() const;
+};
+
+// What a row of the book counts for in its seal. An order's counts its key too, which its digest does not hold.
+std::int64_t SettledTerm(std::string_view orderId, std::int64_t digest);
+std::int64_t KnownTerm(std::string_view account);
+
 // The rows of a file as they are, each checked against its digest and, for a record's, as one, beside the seal that it
 // keeps, if any.
-struct SealedRows {
-  Seal rows;
-  std::optional<Seal> kept;
+template <typename Sealed>
+struct SealedRowsOf {
+  Sealed rows;
+  std::optional<Sealed> kept;
 };
+using SealedRows = SealedRowsOf<Seal>;
+using SealedBook = SealedRowsOf<BookSeal>;
 SealedRows ReadSeal(Database& db);
+SealedBook ReadBookSeal(Database& db);
 // Throws Damaged where the file keeps a seal that its rows are not, or where they are not `expected`.
 void CompareSeal(const SealedRows& read, const std::optional<Seal>& expected = std::nullopt);
+void CompareSeal(const SealedBook& read, const std::optional<BookSeal>& expected = std::nullopt);
 
 // Written in the transaction that made the rows so.
 void PutSeal(Database& db, const Seal& seal);
+void PutSeal(Database& db, const BookSeal& seal);
 
 }  // namespace kest::server

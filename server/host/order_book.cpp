@@ -5,6 +5,7 @@
 #include "engine/records/field_table.h"
 #include "engine/text/format.h"
 #include "server/host/account_files.h"
+#include "server/host/account_seal.h"
 #include "server/host/database.h"
 #include "server/host/file_form.h"
 #include "server/host/rewritten_file.h"
@@ -22,6 +23,7 @@ CREATE TABLE IF NOT EXISTS settled(order_id TEXT UNIQUE NOT NULL, account TEXT N
                                    digest INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS settled_by_account ON settled(account);
 CREATE TABLE IF NOT EXISTS known(account TEXT PRIMARY KEY) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, body TEXT NOT NULL, digest INTEGER NOT NULL) WITHOUT ROWID;
 )";
 constexpr FileForm kBookForm{.schema = kBookSchema, .application = kBookApplication, .version = kBookVersion};
 // A backup is written and a restore copied under these names, as an account's are.
@@ -30,11 +32,17 @@ constexpr std::string_view kRestoring = ".restoring";
 // The backup before the last.
 constexpr std::string_view kOlder = ".1";
 
-// A copy that may stand in for the book: whole, and of no newer form; what else differs, its opening mends.
+bool HasMeta(Database& db) {
+  return db.Prepared("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'meta'").Step();
+}
+
+// A copy that may stand in for the book: whole, of no newer form, and as sealed where an older server's is not; what
+// else differs, its opening mends.
 void CheckCopy(const std::filesystem::path& copy) {
   Database db(copy);
   if (!db.IsWhole()) throw Damaged("its pages fail their check");
   CheckVersion(db, kBookVersion);
+  if (HasMeta(db)) CompareSeal(ReadBookSeal(db));
 }
 
 // The order that a row holds, or null where its digest fails or no order reads from it.
@@ -58,15 +66,16 @@ OrderBook::~OrderBook() = default;
 
 void OrderBook::Settle(const std::string& key, const SettledOrder& order) {
   const std::string body = records::Encode(order);
+  const std::int64_t digest = RowDigest(key, body);
   Use([&](Database& db) {
-    db.Transaction([&] {
+    Sealed(db, [&](BookSeal& seal) {
       db.Prepared("INSERT OR IGNORE INTO settled(order_id, account, body, digest) VALUES(?1, ?2, ?3, ?4)")
           .Bind(1, order.order_id)
           .Bind(2, key)
           .Bind(3, body)
-          .Bind(4, RowDigest(key, body))
+          .Bind(4, digest)
           .Run();
-      isWritten_ |= db.Changes() > 0;
+      if (db.Changes() > 0) seal.settled.Add(SettledTerm(order.order_id, digest));
     });
   });
 }
@@ -100,9 +109,11 @@ bool OrderBook::Knows(const std::string& key) {
 
 void OrderBook::Know(const std::vector<std::string>& keys) {
   Use([&](Database& db) {
-    db.Transaction([&] {
-      for (const std::string& key : keys)
+    Sealed(db, [&](BookSeal& seal) {
+      for (const std::string& key : keys) {
         db.Prepared("INSERT OR IGNORE INTO known(account) VALUES(?1)").Bind(1, key).Run();
+        if (db.Changes() > 0) seal.known.Add(KnownTerm(key));
+      }
     });
   });
 }
@@ -148,7 +159,8 @@ Database& OrderBook::Db() {
   try {
     if (!db->IsSound()) throw Damaged("its pages fail their check");
     CheckVersion(*db, kBookVersion);
-    if (HasNoSchema(*db)) db->Execute(std::string(kBookSchema));
+    // An older server's book lacks only the table that keeps the seal.
+    if (HasNoSchema(*db) || !HasMeta(*db)) db->Execute(std::string(kBookSchema));
     if (std::string difference = DifferenceOf(*db, kBookForm); !difference.empty()) {
       db->LeaveAsItIs();
       db.reset();
@@ -156,6 +168,11 @@ Database& OrderBook::Db() {
       db = std::make_unique<Database>(file_);
     }
     if (db->Pragma("user_version") != kBookVersion) Stamp(*db, kBookApplication, kBookVersion);
+    const SealedBook read = ReadBookSeal(*db);
+    CompareSeal(read);
+    seal_ = read.rows;
+    isSealed_ = read.kept.has_value();
+    if (!isSealed_) SealFirst(*db);
   } catch (...) {
     // One that fails its checks stays as it is, to be put aside.
     if (db) db->LeaveAsItIs();
@@ -163,6 +180,31 @@ Database& OrderBook::Db() {
   }
   db_ = std::move(db);
   return *db_;
+}
+
+// A change and the seal that it makes, in one transaction; the seal is held once it is written.
+void OrderBook::Sealed(Database& db, const std::function<void(BookSeal&)>& change) {
+  BookSeal seal;
+  db.Transaction([&] {
+    seal = seal_;
+    change(seal);
+    if (seal != seal_ || !isSealed_) PutSeal(db, seal);
+  });
+  isWritten_ |= seal.settled != seal_.settled;
+  seal_ = seal;
+  isSealed_ = true;
+}
+
+// An older server's book keeps no seal: once its rows have passed every check, they are sealed as read, in a
+// transaction of their own. Where the disk refuses, its first change seals it.
+void OrderBook::SealFirst(Database& db) {
+  try {
+    Sealed(db, [](BookSeal&) {});
+    LogWarning("[Server] the order book is sealed as it reads");
+  } catch (const std::exception& error) {
+    if (FailureOf(error) == Failure::Damage) throw;
+    LogWarning(Format("[Server] the order book cannot be sealed for now: {0}", error.what()));
+  }
 }
 
 // A book whose rows read under a schema other than the one this server writes is written anew whole from them, and

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/io/files.h"
+#include "server/host/account_seal.h"
 #include "server/host/database.h"
 
 namespace kest::server {
@@ -49,6 +50,8 @@ class OrderBook {
   void Use(const std::function<void(Database&)>& work);
   Database& Db();
   void Mend(const std::exception& damage);
+  void Sealed(Database& db, const std::function<void(BookSeal&)>& change);
+  void SealFirst(Database& db);
   void Reshape(const std::string& difference);
   void PutAside();
 
@@ -59,6 +62,9 @@ class OrderBook {
   std::mutex mutex_;
   std::unique_ptr<Database> db_;
   bool isWritten_ = false;
+  // What it holds as last written, and whether that is written yet.
+  BookSeal seal_;
+  bool isSealed_ = true;
 };
 
 }  // namespace kest::server

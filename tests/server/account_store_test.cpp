@@ -29,6 +29,7 @@
 #include "protocol/shop_event/mail.h"
 #include "server/handlers/store_state.h"
 #include "server/host/account_names.h"
+#include "server/host/account_seal.h"
 #include "server/host/account_store.h"
 #include "server/host/database.h"
 #include "server/host/database_pool.h"
@@ -1037,6 +1038,8 @@ TEST_F(ServerStorageOnDisk, AnOrderThatCannotBeDeliveredAgainLeavesHerLoginBe) {
         .Bind(3, body)
         .Bind(4, server::RowDigest(key, body))
         .Run();
+    // Sealed as it is, as the server that wrote it would have.
+    server::PutSeal(book, server::ReadBookSeal(book).rows);
   }
   LogInDemo();
   EXPECT_EQ(Mails(), mails);

@@ -12,6 +12,7 @@
 #include "protocol/core/tutorial.h"
 #include "protocol/shop_event/mail.h"
 #include "server/handlers/store_state.h"
+#include "server/host/account_seal.h"
 #include "server/host/account_store.h"
 #include "server/host/database.h"
 #include "server/lost_changes.h"
@@ -248,8 +249,8 @@ TEST_F(StorageDamage, ABooksSchemaNotAsWrittenIsWrittenAnewOrRestored) {
   }
 }
 
-// A row of the book that does not read under a sound digest is left out, and her other orders are compared with what
-// her account holds all the same: the one that it lacks comes to her.
+// A row of the book that does not read under a sound digest and seal is left out, and her other orders are compared
+// with what her account holds all the same: the one that it lacks comes to her.
 TEST_F(StorageDamage, ABookRowThatDoesNotReadLeavesHerOtherOrdersCompared) {
   LogInDemo();
   Settle("held");
@@ -266,6 +267,8 @@ TEST_F(StorageDamage, ABookRowThatDoesNotReadLeavesHerOtherOrdersCompared) {
         .Bind(3, body)
         .Bind(4, RowDigest(key, body))
         .Run();
+    // Sealed as it is, so that only its reading finds the row.
+    PutSeal(db, ReadBookSeal(db).rows);
   };
   const auto row = Tables().ShopDia().Get(0);
   const std::string lacking = records::Encode(SettledOrder{"lacking", row->GoogleProductID, row->Id});
