@@ -23,8 +23,9 @@ constexpr float kTolerance = 0.03f;
 constexpr double kGrid = 1024;
 constexpr int kMostCurveSteps = 256;
 constexpr int kGradientSteps = 256;
-// An edge less tall than this covers less than a level of any pixel; kept, its slope could pass any number.
-constexpr float kThinnest = 1.0f / (1 << 16);
+// An edge less tall than this covers nothing a level of a pixel could show; kept, its slope could pass any number. Far
+// below what a float would hold, so that dropping a sliver a side cut off changes nothing a pixel's move would show.
+constexpr double kThinnest = 0x1p-64;
 
 using Rgba = std::array<float, 4>;
 
