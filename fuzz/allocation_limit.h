@@ -23,3 +23,13 @@ inline int LimitAllocations(int* argc, char*** argv, int megabytes) {
 }
 
 }  // namespace kest
+
+// A target's entry points: the allocation limit, then `fuzz` on each input as text.
+#define KEST_FUZZ_TARGET(fuzz, megabytes)                                     \
+  extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {              \
+    return kest::LimitAllocations(argc, argv, megabytes);                     \
+  }                                                                           \
+  extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size) { \
+    fuzz({data, size});                                                       \
+    return 0;                                                                 \
+  }

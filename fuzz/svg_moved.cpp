@@ -59,9 +59,4 @@ void Fuzz(std::string_view text) {
 }  // namespace
 }  // namespace kest
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return kest::LimitAllocations(argc, argv, 300); }
-
-extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size) {
-  kest::Fuzz({data, size});
-  return 0;
-}
+KEST_FUZZ_TARGET(kest::Fuzz, 300)

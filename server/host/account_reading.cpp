@@ -269,16 +269,22 @@ std::vector<JournalledAnswer> ReadMisshapen(Kept& kept) {
   }
 }
 
+// What every reading of a file asks first: its pages sound, its version ours, its tables there, and how its form
+// differs from ours.
+void OpenAndCompare(const std::filesystem::path& file, Kept& kept) {
+  kept.db = std::make_unique<Database>(file);
+  if (!kept.db->IsSound()) throw Damaged("its pages fail their check");
+  CheckVersion(*kept.db, kAccountVersion);
+  kept.isStamped = kept.db->Pragma("user_version") == kAccountVersion;
+  if (!HasRecords(*kept.db)) throw Unmade("it has no tables");
+  kept.misshapen = DifferenceOf(*kept.db, kAccountForm);
+}
+
 }  // namespace
 
 std::vector<JournalledAnswer> OpenAccount(const std::filesystem::path& file, Kept& kept) {
   try {
-    kept.db = std::make_unique<Database>(file);
-    if (!kept.db->IsSound()) throw Damaged("its pages fail their check");
-    CheckVersion(*kept.db, kAccountVersion);
-    kept.isStamped = kept.db->Pragma("user_version") == kAccountVersion;
-    if (!HasRecords(*kept.db)) throw Unmade("it has no tables");
-    kept.misshapen = DifferenceOf(*kept.db, kAccountForm);
+    OpenAndCompare(file, kept);
     if (kept.misshapen.empty()) return Read(kept);
     return ReadMisshapen(kept);
   } catch (...) {
@@ -289,12 +295,7 @@ std::vector<JournalledAnswer> OpenAccount(const std::filesystem::path& file, Kep
 
 std::vector<JournalledAnswer> CheckAccount(const std::filesystem::path& file, Kept& kept) {
   try {
-    kept.db = std::make_unique<Database>(file);
-    if (!kept.db->IsSound()) throw Damaged("its pages fail their check");
-    CheckVersion(*kept.db, kAccountVersion);
-    kept.isStamped = kept.db->Pragma("user_version") == kAccountVersion;
-    if (!HasRecords(*kept.db)) throw Unmade("it has no tables");
-    kept.misshapen = DifferenceOf(*kept.db, kAccountForm);
+    OpenAndCompare(file, kept);
     if (!kept.misshapen.empty()) return {};
     const SealedRows read = ReadSeal(*kept.db);
     if (read.rows.records.count == 0 && read.rows.items.count == 0) throw Unmade("it has no records");

@@ -15,6 +15,7 @@
 #include "server/host/database.h"
 #include "support/expected_errors.h"
 #include "support/server_test.h"
+#include "support/store_test.h"
 
 // The order book is sound only when all of it is as the store last wrote it: a row gone, added, emptied or changed with
 // a digest made for it, with the book closed, is damage found as it next opens, mended with every order kept.
@@ -25,11 +26,8 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kPlayers = {"tester", "player0", "player1"};
 
-class BookSeal : public test::ServerTest {
+class BookSeal : public test::StoreTest {
  protected:
-  fs::path Accounts() { return folder / "accounts"; }
-  fs::path Book() { return folder / "orders.db"; }
-  fs::path Prepared() { return folder.Path().parent_path() / (folder.Path().filename().string() + "-prepared"); }
   static std::string KeyOf(const std::string& player) { return AccountStore::KeyOf(player, 1); }
   static std::string Order(const std::string& player, const char* when) { return Format("{0} {1}", player, when); }
   void LogInAs(const std::string& player) {
@@ -39,9 +37,6 @@ class BookSeal : public test::ServerTest {
     }
     Ok(LoginReq{.platform_id = player});
     Relogin();
-  }
-  bool HasSettled(const std::string& order) {
-    return Game().Read([&](Call& call) { return call.State<StoreState>().settled_orders.Contains(order); });
   }
 
   // Each player with an order in the book's backup and one since, every file closed with its log taken in, and kept.
@@ -64,17 +59,7 @@ class BookSeal : public test::ServerTest {
     for (const std::string& player : kPlayers) RunSql(FileOf(player), "SELECT 1");
     RunSql(Book(), "SELECT 1");
     ASSERT_TRUE(FileExists(folder / "backups" / "book" / "orders.db"));
-    fs::remove_all(Prepared());
-    fs::copy(folder.Path(), Prepared(), fs::copy_options::recursive);
-  }
-  void PutBack() {
-    Stop();
-    fs::remove_all(folder.Path());
-    fs::copy(Prepared(), folder.Path(), fs::copy_options::recursive);
-  }
-  void TearDown() override {
-    Stop();
-    fs::remove_all(Prepared());
+    KeepPrepared();
   }
   fs::path FileOf(const std::string& player) { return Accounts() / (KeyOf(player) + ".db"); }
   static void RunSql(const fs::path& file, const std::string& sql) { server::Database(file).Execute(sql); }

@@ -18,6 +18,7 @@
 #include "server/lost_changes.h"
 #include "support/expected_errors.h"
 #include "support/server_test.h"
+#include "support/store_test.h"
 #include "tables/catalogue/shop_rows.h"
 
 // Damage is whatever differs from what the store wrote, in any of its files; and where two readings of a file
@@ -29,26 +30,8 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kPage = 4096;
 
-class StorageDamage : public test::ServerTest {
+class StorageDamage : public test::StoreTest {
  protected:
-  fs::path Accounts() { return folder / "accounts"; }
-  fs::path Database() { return Accounts() / (AccountStore::KeyOf("tester", 1) + ".db"); }
-  fs::path Book() { return folder / "orders.db"; }
-  int GroupId() {
-    return Game().Read([](Call& call) { return call.State<TutorialProto>().group_id; });
-  }
-  void SetGroupId(int id) {
-    Game().Edit([id](Call& call) { call.State<TutorialProto>().group_id = id; });
-  }
-  // The mails that tell her of a restore.
-  std::size_t Told() {
-    return Game().Read([](Call& call) {
-      return static_cast<std::size_t>(std::ranges::count(call.account.mail_list, 14, &MailProto::meta_id));
-    });
-  }
-  bool HasSettled(const std::string& order) {
-    return Game().Read([&](Call& call) { return call.State<StoreState>().settled_orders.Contains(order); });
-  }
   // Her account backed up with group 7 and changed since to group 8 with an order, closed with its log taken in, so
   // that its header and schema are on its first page, and kept. Gives her mails.
   std::size_t PrepareChangesSinceTheBackup(const fs::path& prepared) {

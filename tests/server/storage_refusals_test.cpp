@@ -20,6 +20,7 @@
 #include "support/expected_errors.h"
 #include "support/power_cut.h"
 #include "support/server_test.h"
+#include "support/store_test.h"
 #include "tables/catalogue/shop_rows.h"
 
 // Only the machine's trouble leaves a file as it is: whatever else SQLite, or writing a file anew, refuses in one of
@@ -126,26 +127,8 @@ void BlockDamaged(const fs::path& damaged, bool isPlainFile) {
   }
 }
 
-class StorageRefusals : public test::ServerTest {
+class StorageRefusals : public test::StoreTest {
  protected:
-  fs::path Accounts() { return folder / "accounts"; }
-  fs::path Database() { return Accounts() / (AccountStore::KeyOf("tester", 1) + ".db"); }
-  fs::path Book() { return folder / "orders.db"; }
-  fs::path Prepared() { return folder.Path().parent_path() / (folder.Path().filename().string() + "-prepared"); }
-  int GroupId() {
-    return Game().Read([](Call& call) { return call.State<TutorialProto>().group_id; });
-  }
-  void SetGroupId(int id) {
-    Game().Edit([id](Call& call) { call.State<TutorialProto>().group_id = id; });
-  }
-  std::size_t Told() {
-    return Game().Read([](Call& call) {
-      return static_cast<std::size_t>(std::ranges::count(call.account.mail_list, 14, &MailProto::meta_id));
-    });
-  }
-  bool HasSettled(const std::string& order) {
-    return Game().Read([&](Call& call) { return call.State<StoreState>().settled_orders.Contains(order); });
-  }
   KTResult Purchase(const std::string& order) {
     const auto row = Tables().ShopDia().Get(0);
     KTResult refusal = KTResult::KTR_SUCCESS;
@@ -168,20 +151,9 @@ class StorageRefusals : public test::ServerTest {
     const std::size_t mails = Mails();
     Stop();
     for (const fs::path& file : {Database(), Book()}) RunSql(file, "SELECT 1");
-    fs::remove_all(Prepared());
-    fs::copy(folder.Path(), Prepared(), fs::copy_options::recursive);
+    KeepPrepared();
     test::AllowError("[Server]");
     return mails;
-  }
-  // The data folder as prepared, as a kill leaves it.
-  void PutBack() {
-    Stop();
-    fs::remove_all(folder.Path());
-    fs::copy(Prepared(), folder.Path(), fs::copy_options::recursive);
-  }
-  void TearDown() override {
-    Stop();
-    fs::remove_all(Prepared());
   }
 
   // At the next start she plays on: written anew, holding what she held and told of nothing, or restored and told,

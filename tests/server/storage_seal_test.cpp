@@ -19,6 +19,7 @@
 #include "support/disk_room.h"
 #include "support/expected_errors.h"
 #include "support/server_test.h"
+#include "support/store_test.h"
 
 // An account's file is sound only when all of it is as the store last wrote it: a row gone, added, emptied or changed
 // with a digest made for it, with the file closed, is damage, found at the next opening of the file, whether at a start
@@ -28,27 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StorageSeal : public test::ServerTest {
+class StorageSeal : public test::StoreTest {
  protected:
-  fs::path Accounts() { return folder / "accounts"; }
-  fs::path Database(const std::string& id = "tester") { return Accounts() / (AccountStore::KeyOf(id, 1) + ".db"); }
-  int GroupId() {
-    return Game().Read([](Call& call) { return call.State<TutorialProto>().group_id; });
-  }
-  void SetGroupId(int id) {
-    Game().Edit([id](Call& call) { call.State<TutorialProto>().group_id = id; });
-  }
   std::size_t Pieces() {
     return Game().Read([](Call& call) { return static_cast<std::size_t>(call.account.equips.Count()); });
-  }
-  // The mails that tell her of a restore.
-  std::size_t Told() {
-    return Game().Read([](Call& call) {
-      return static_cast<std::size_t>(std::ranges::count(call.account.mail_list, 14, &MailProto::meta_id));
-    });
-  }
-  bool HasSettled(const std::string& order) {
-    return Game().Read([&](Call& call) { return call.State<StoreState>().settled_orders.Contains(order); });
   }
   // Her account backed up with group 7, then changed to group 8 with an order, and closed with its log taken in.
   void PrepareChangesSinceTheBackup() {

@@ -59,6 +59,12 @@ class Title : public test::GameTest {
     WaitForText(whose);
     LogIn(*this);
   }
+  // Taps what leads back into a kept game, and plays on in it as the player left it.
+  void PlayOnAs(std::string_view tap, std::int64_t user) {
+    Tap(std::string(tap));
+    LogIn(*this);
+    EXPECT_EQ(Data().User->UserIdx, user);
+  }
 
  private:
   static DriverOptions PreparingAhead(DriverOptions options) {
@@ -258,9 +264,7 @@ TEST_F(Title, ASecondPlayerHasAGameOfHerOwnAndTheFirstKeepsHers) {
   WaitForRows();
   EXPECT_EQ(Wait("Com_ServerListEx/m_TextWhose")->Get<Text>()->GetText(), "Wickham and Poppy");
   EXPECT_THAT(Texts(), Not(Contains("Wickham2 and Poppy")));
-  Tap("Com_ServerListEx/Close");
-  LogIn(*this);
-  EXPECT_EQ(Data().User->UserIdx, first);
+  PlayOnAs("Com_ServerListEx/Close", first);
 }
 
 // Three players on one computer: each game kept here is on the list in sight, the latest played first, and the one
@@ -279,9 +283,7 @@ TEST_F(Title, EveryGameKeptHereIsInSightOnTheList) {
   EXPECT_LT(at("Wickham3 and Poppy"), at("Wickham2 and Poppy"));
   EXPECT_LT(at("Wickham2 and Poppy"), at("Wickham and Poppy"));
   EXPECT_LT(at("Wickham and Poppy"), std::ssize(shown));
-  Tap("Wickham and Poppy");
-  LogIn(*this);
-  EXPECT_EQ(Data().User->UserIdx, first);
+  PlayOnAs("Wickham and Poppy", first);
 }
 
 // A new guest closes the game before hers begins: the title offers the games kept here again, not her empty one.
@@ -302,9 +304,7 @@ TEST_F(Title, ANewGuestWhoLeavesBeforeHerGameBeginsFindsTheKeptGamesAgain) {
   Wait("LogIn_PopUp");
   WaitForRows();
   EXPECT_THAT(Texts(), AllOf(Contains("Wickham and Poppy"), Contains("Play as a new guest")));
-  Tap("Wickham and Poppy");
-  LogIn(*this);
-  EXPECT_EQ(Data().User->UserIdx, first);
+  PlayOnAs("Wickham and Poppy", first);
 }
 
 struct Outage {
