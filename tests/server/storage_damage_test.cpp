@@ -35,14 +35,7 @@ class StorageDamage : public test::StoreTest {
   // Her account backed up with group 7 and changed since to group 8 with an order, closed with its log taken in, so
   // that its header and schema are on its first page, and kept. Gives her mails.
   std::size_t PrepareChangesSinceTheBackup(const fs::path& prepared) {
-    LogInDemo();
-    SetGroupId(7);
-    Start(true);
-    Game().AwaitBackups();
-    LogInDemo();
-    Settle("since the backup");
-    SetGroupId(8);
-    const std::size_t mails = Mails();
+    const std::size_t mails = ChangeSinceTheBackup();
     Stop();
     server::Database(Database()).Execute("PRAGMA wal_checkpoint(TRUNCATE)");
     Keep(prepared);

@@ -140,15 +140,7 @@ class StorageRefusals : public test::StoreTest {
   // Her account and the book backed up with group 7, then group 8 and an order since; every file closed with its log
   // taken in, so that its header and schema are as the file itself holds them, and kept. Gives her mails.
   std::size_t Prepare() {
-    LogInDemo();
-    SetGroupId(7);
-    Settle("before the backup");
-    Start(true);
-    Game().AwaitBackups();
-    LogInDemo();
-    Settle("since the backup");
-    SetGroupId(8);
-    const std::size_t mails = Mails();
+    const std::size_t mails = ChangeSinceTheBackup(true);
     Stop();
     for (const fs::path& file : {Database(), Book()}) RunSql(file, "SELECT 1");
     KeepPrepared();

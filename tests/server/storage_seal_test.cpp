@@ -36,14 +36,7 @@ class StorageSeal : public test::StoreTest {
   }
   // Her account backed up with group 7, then changed to group 8 with an order, and closed with its log taken in.
   void PrepareChangesSinceTheBackup() {
-    LogInDemo();
-    SetGroupId(7);
-    Start(true);
-    Game().AwaitBackups();
-    LogInDemo();
-    Settle("since the backup");
-    SetGroupId(8);
-    mails = Mails();
+    mails = ChangeSinceTheBackup();
     pieces = Pieces();
     Stop();
     server::Database(Database()).Execute("PRAGMA wal_checkpoint(TRUNCATE)");

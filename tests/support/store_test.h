@@ -41,6 +41,19 @@ class StoreTest : public ServerTest {
     return Game().Read(
         [&](server::Call& call) { return call.State<server::StoreState>().settled_orders.Contains(order); });
   }
+  // Her account backed up with group 7 (with an order before it, if asked), then changed to group 8 with an order
+  // since. Gives her mails.
+  std::size_t ChangeSinceTheBackup(bool isSettledBefore = false) {
+    LogInDemo();
+    SetGroupId(7);
+    if (isSettledBefore) Settle("before the backup");
+    Start(true);
+    Game().AwaitBackups();
+    LogInDemo();
+    Settle("since the backup");
+    SetGroupId(8);
+    return Mails();
+  }
   // The data folder as it is now, kept to be put back.
   void KeepPrepared() {
     std::filesystem::remove_all(Prepared());
