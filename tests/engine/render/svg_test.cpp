@@ -413,7 +413,7 @@ TEST(SvgRaster, RadialGradientsTakeTheirTransformInTheirOwnUnits) {
 // Moved by a whole pixel, every kind of paint, edge and curve gives the same pixels moved, whatever lies beyond the
 // picture's sides.
 TEST(SvgRaster, MovedByAWholePixelIsTheSamePixelsMoved) {
-  const std::string body =
+  const std::string everyKind =
       R"(<linearGradient id="l" x1="3" y1="2" x2="31.3" y2="17" gradientUnits="userSpaceOnUse">)"
       R"(<stop offset="0" stop-color="#0a8"/><stop offset="1" stop-color="#f3c"/></linearGradient>)"
       R"(<radialGradient id="r" r="0.05" fx="0.3" spreadMethod="repeat"><stop offset="0" stop-color="#000"/>)"
@@ -425,13 +425,34 @@ TEST(SvgRaster, MovedByAWholePixelIsTheSamePixelsMoved) {
       R"(<circle cx="9.7" cy="21.2" r="6.6" fill="#36c" fill-opacity="0.7" stroke="#000" stroke-width="0.7"/></g>)"
       R"(<polygon points="30,20 6e23,25 33,28" fill="#c60"/>)"
       R"(<g opacity="0.5"><rect x="2" y="-5" width="6" height="5"/><circle cx="20.3" cy="4.6" r="3.1"/></g>)";
-  const Bitmap at = DecodePicture(Svg(R"(width="40" height="30" viewBox="0 0 40 30")", body));
-  const Bitmap moved = DecodePicture(Svg(R"(width="41" height="31" viewBox="-1 -1 41 31")", body));
-  int differing = 0;
-  for (int y = 0; y < at.height; ++y) {
-    for (int x = 0; x < at.width; ++x) differing += moved.At(x + 1, y + 1) != at.At(x, y);
+  struct Case {
+    std::string_view name;
+    int width;
+    int height;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"every kind", 40, 30, everyKind},
+      // The left side cuts the rectangle, so once moved its box starts a pixel further left of it; the first pixel
+      // lies exactly between two steps of the gradient's table, where how its sums round decides.
+      {"a gradient whose box a side cuts", 5, 1,
+       R"(<linearGradient id="g"><stop/><stop offset="1" stop-color="red"/></linearGradient>)"
+       R"svg(<rect x="-0.5" width="6" height="1" fill="url(#g)"/>)svg"},
+      // The nearly level edge crosses the left side two millionths of a pixel below its end: the sliver the side cuts
+      // off covers little, but enough to tip each pixel right of it over a level.
+      {"a sliver a side cuts off", 4, 1, R"(<polygon points="-0.01 0.2 5 0.199 1 1"/>)"},
+  };
+  for (const Case& c : cases) {
+    const Bitmap at =
+        DecodePicture(Svg(fmt::format(R"(width="{0}" height="{1}" viewBox="0 0 {0} {1}")", c.width, c.height), c.body));
+    const Bitmap moved = DecodePicture(
+        Svg(fmt::format(R"(width="{0}" height="{1}" viewBox="-1 -1 {0} {1}")", c.width + 1, c.height + 1), c.body));
+    int differing = 0;
+    for (int y = 0; y < at.height; ++y) {
+      for (int x = 0; x < at.width; ++x) differing += moved.At(x + 1, y + 1) != at.At(x, y);
+    }
+    EXPECT_EQ(differing, 0) << c.name;
   }
-  EXPECT_EQ(differing, 0);
 }
 
 TEST(SvgRaster, PlacesWhatIsUsedAndTransformed) {
