@@ -567,7 +567,7 @@ bool AccountStore::RestoreFrom(const std::string& key, const std::filesystem::pa
     if (!kept.misshapen.empty()) throw Damaged(kept.misshapen);
     Tell(key, kept, LogState::Whole, true);
     Reached("restore told");
-    kept.db->Seal();
+    kept.db->TakeInLog();
     kept.db.reset();
   };
   WriteWhole({.draft = With(FileOf(key), kRestoring),

@@ -358,7 +358,7 @@ void WriteAccount(const std::filesystem::path& file, const SavedAccount::Texts& 
       }
     });
     Reached("draft written");
-    kept.db->Seal();
+    kept.db->TakeInLog();
     if (!kept.db->IsWhole()) throw IoError("the draft fails its check");
   };
   const auto check = [&](const std::filesystem::path& draft) {

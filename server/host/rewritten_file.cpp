@@ -32,7 +32,7 @@ void WriteRowsAnew(const std::filesystem::path& from, const std::filesystem::pat
       }
     }
   });
-  db.Seal();
+  db.TakeInLog();
 }
 
 }  // namespace kest::server
