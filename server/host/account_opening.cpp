@@ -346,7 +346,7 @@ std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<J
     }
     if (!kept->misshapen.empty()) heard = Reshaped(key, *kept);
     Tell(key, *kept, state);
-    if (!kept->isSealed) SealFirst(key, *kept);
+    if (!kept->isSealed || !kept->isStamped) SealFirst(key, *kept);
     Reached("opened");
     return kept;
   } catch (const Unmade& error) {
@@ -370,13 +370,13 @@ std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<J
 }
 
 // The account checked whole, and kept unread, closed; null where an opening would mend or tell it something, for which
-// it is read whole: a form not as written, a file not yet sealed, a log cut short, or orders that it and the book do
-// not both hold. Throws as `OpenAccount`.
+// it is read whole: a form not as written, a file not yet sealed and stamped as this server's, a log cut short, or
+// orders that it and the book do not both hold. Throws as `OpenAccount`.
 std::unique_ptr<Kept> AccountStore::Checked(const std::string& key, LogState read,
                                             std::vector<JournalledAnswer>& heard) {
   auto kept = std::make_unique<Kept>();
   heard = CheckAccount(FileOf(key), *kept);
-  const bool isAsWritten = kept->misshapen.empty() && kept->isSealed;
+  const bool isAsWritten = kept->misshapen.empty() && kept->isSealed && kept->isStamped;
   const bool isWhole =
       isAsWritten && Judged(read, ReadWitness(With(FileOf(key), kAnswered)), kept->changes) == LogState::Whole;
   const bool isUnread = isWhole && IsAsBooked(key, *kept->db);
@@ -492,8 +492,9 @@ void AccountStore::Tell(const std::string& key, Kept& kept, LogState state, bool
   }
 }
 
-// A file that an older server wrote keeps no seal: once it has passed every check, its rows as read are sealed, in a
-// transaction of their own. Where the disk refuses, its first change seals it.
+// A file that an older server wrote keeps no seal, or keeps one under an older version: once it has passed every check,
+// its rows as read are sealed and it is stamped as this server's, in a transaction of their own. Where the disk
+// refuses, its first change does it.
 void AccountStore::SealFirst(const std::string& key, Kept& kept) {
   try {
     SealedTransaction(*kept.db, kept, [](Seal&) {});
@@ -567,7 +568,7 @@ bool AccountStore::RestoreFrom(const std::string& key, const std::filesystem::pa
     if (!kept.misshapen.empty()) throw Damaged(kept.misshapen);
     Tell(key, kept, LogState::Whole, true);
     Reached("restore told");
-    kept.db->Seal();
+    kept.db->TakeInLog();
     kept.db.reset();
   };
   WriteWhole({.draft = With(FileOf(key), kRestoring),

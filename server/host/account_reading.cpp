@@ -247,7 +247,7 @@ std::vector<JournalledAnswer> Read(Kept& kept) {
   ReadSettled(kept);
   const std::optional<Seal> sealed = ReadMeta(kept);
   if (texts.empty() && lists.empty()) throw Unmade("it has no records");
-  CompareSeal({kept.seal, sealed});
+  CompareSeal({kept.seal, sealed, IsOfSealedVersion(*kept.db)});
   kept.isSealed = sealed.has_value();
   if (!texts.contains(Account::kInfo.name)) throw Damaged("it has no Account");
   kept.account = SavedAccount(std::move(texts));

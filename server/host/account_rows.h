@@ -55,9 +55,10 @@ constexpr std::string_view kRestored = ".restored";
 // The backup before the last, for when the last fails its checks.
 constexpr std::string_view kOlder = ".1";
 // What an account's database says it is, and the form of its tables that this server writes.
-// One newer than that is refused, never written over.
+// One newer than that is refused, never written over. From version 2 on, every file keeps its seal (`kSealedVersion`).
 constexpr std::int64_t kAccountApplication = 0x4B657341;  // "KesA"
-constexpr std::int64_t kAccountVersion = 1;
+constexpr std::int64_t kAccountVersion = 2;
+static_assert(kAccountVersion >= kSealedVersion);
 constexpr FileForm kAccountForm{.schema = kSchema, .application = kAccountApplication, .version = kAccountVersion};
 
 // The rows of one list of records, by their places in the list as saved.
@@ -74,6 +75,7 @@ struct KeptAccount {
   std::unique_ptr<Database> db;
   // Changes being written to it, which keep it open.
   int writing = 0;
+  // Whether its header says it is of this server's version, which only the transaction that seals it writes.
   bool isStamped = false;
   // Empty where it could not be read, which the login is refused with.
   SavedAccount account;

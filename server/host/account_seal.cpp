@@ -77,6 +77,8 @@ void ReadMeta(Database& db, SealedRowsOf<Sealed>& read) {
 
 template <typename Sealed>
 void Compare(const SealedRowsOf<Sealed>& read, const std::optional<Sealed>& expected) {
+  // Its rows cannot be told from rows that another program deleted a row of, and the seal with it.
+  if (!read.kept && read.isOfSealedVersion) throw Damaged("it is of the version that keeps a seal, and keeps none");
   if (read.kept && *read.kept != read.rows) {
     throw Damaged(
         Format("its rows ({0}) are not those that it was sealed with ({1})", read.rows.Text(), read.kept->Text()));
@@ -97,6 +99,19 @@ std::string BookSeal::Text() const { return TextOf(*this); }
 
 std::optional<Seal> SealIn(std::string_view text) { return ReadText<Seal>(text); }
 
+bool IsOfSealedVersion(Database& db) { return db.Pragma("user_version") >= kSealedVersion; }
+
+bool KeepsSeal(Database& db) {
+  Database::Statement& meta = db.Prepared("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
+  const bool hasMeta = meta.Step();
+  if (hasMeta) meta.Run();
+  if (!hasMeta) return false;
+  Database::Statement& seal = db.Prepared("SELECT 1 FROM meta WHERE name = ?1");
+  const bool isThere = seal.Bind(1, kSealName).Step();
+  if (isThere) seal.Run();
+  return isThere;
+}
+
 std::int64_t SettledTerm(std::string_view orderId, std::int64_t digest) {
   return RowDigest(orderId, std::string_view(reinterpret_cast<const char*>(&digest), sizeof digest));
 }
@@ -105,6 +120,7 @@ std::int64_t KnownTerm(std::string_view account) { return RowDigest("known", acc
 
 SealedRows ReadSeal(Database& db) {
   SealedRows read;
+  read.isOfSealedVersion = IsOfSealedVersion(db);
   Database::Statement& records = db.Prepared("SELECT name, body, digest FROM record");
   while (records.Step()) {
     CheckRow(records.Text(0), records.Text(1), records.Int(2));
@@ -130,6 +146,7 @@ SealedRows ReadSeal(Database& db) {
 
 SealedBook ReadBookSeal(Database& db) {
   SealedBook read;
+  read.isOfSealedVersion = IsOfSealedVersion(db);
   Database::Statement& settled = db.Prepared("SELECT order_id, account, body, digest FROM settled");
   while (settled.Step()) {
     CheckRow(settled.Text(1), settled.Text(2), settled.Int(3));

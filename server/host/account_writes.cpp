@@ -282,15 +282,17 @@ void SealedTransaction(Database& db, Kept& kept, const std::function<void(Seal& 
   db.Transaction([&] {
     seal = kept.seal;
     work(seal);
+    // Its header says it keeps a seal only in the transaction that writes one.
+    if (!kept.isStamped) Stamp(db, kAccountApplication, kAccountVersion);
     PutSeal(db, seal);
   });
   kept.seal = seal;
   kept.isSealed = true;
+  kept.isStamped = true;
 }
 
 void Commit(Database& db, Kept& kept, const PlannedChange& change) {
   SealedTransaction(db, kept, [&](Seal& seal) {
-    if (!kept.isStamped) Stamp(db, kAccountApplication, kAccountVersion);
     RunWrites(db, change.writes, seal);
     const std::string_view mark = change.changedMark;
     TakeOut(seal.meta, db.Prepared(kMetaDigest).Bind(1, kChangedAt));
@@ -312,7 +314,6 @@ void Commit(Database& db, Kept& kept, const PlannedChange& change) {
     db.Prepared(kPutOrder).Bind(1, id).Bind(2, change.orderBody).Bind(3, digest).Run();
     seal.settled.Add(digest);
   });
-  kept.isStamped = true;
   // The backup after a change holds it.
   kept.changedAt = change.now;
   kept.changedMark = change.changedMark;
@@ -341,7 +342,6 @@ void WriteAccount(const std::filesystem::path& file, const SavedAccount::Texts& 
     const Writes writes = WholeAccount(kept, texts);
     const std::string changed = std::to_string(changedAt);
     SealedTransaction(*kept.db, kept, [&](Seal& seal) {
-      Stamp(*kept.db, kAccountApplication, kAccountVersion);
       RunWrites(*kept.db, writes, seal, true);
       if (changedAt > 0) {
         const std::int64_t digest = RowDigest(kChangedAt, changed);
@@ -358,7 +358,7 @@ void WriteAccount(const std::filesystem::path& file, const SavedAccount::Texts& 
       }
     });
     Reached("draft written");
-    kept.db->Seal();
+    kept.db->TakeInLog();
     if (!kept.db->IsWhole()) throw IoError("the draft fails its check");
   };
   const auto check = [&](const std::filesystem::path& draft) {

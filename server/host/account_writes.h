@@ -38,7 +38,8 @@ void PlanRecord(Writes& writes, Kept& kept, const RecordChange& change, bool isN
 Writes WholeAccount(Kept& kept, const SavedAccount::Texts& texts);
 // The seal follows each row written or removed; in a file just made, nothing is replaced.
 void RunWrites(Database& db, const Writes& writes, Seal& seal, bool isNewFile = false);
-// The work and the seal that it leaves, in one transaction, after which the account's seal in memory is as on the disk.
+// The work and the seal that it leaves, in one transaction that stamps the file as one that keeps its seal where it is
+// not yet, after which the account's seal in memory is as on the disk.
 void SealedTransaction(Database& db, Kept& kept, const std::function<void(Seal& seal)>& work);
 // Once the writes are committed, what the account's rows hold in memory is as on the disk.
 void FollowAll(Kept& kept, const Writes& writes);

@@ -272,7 +272,7 @@ std::int64_t Database::Changes() { return sqlite3_changes64(db_); }
 
 bool Database::IsWhole() { return Passes("integrity_check"); }
 
-void Database::Seal() {
+void Database::TakeInLog() {
   Statement checkpoint(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
   bool isDone = false;
   while (checkpoint.Step()) isDone = checkpoint.Int(0) == 0 && checkpoint.Int(1) == checkpoint.Int(2);

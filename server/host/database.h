@@ -93,8 +93,8 @@ class Database {
   // Whether every page, row and index is as it should be, which takes longer: for a draft, before it takes a name.
   bool IsWhole();
   // Moves what the log holds into the file itself, synced, and empties the log; throws where it cannot, as on a full
-  // disk, so that a draft sealed is whole in its file alone.
-  void Seal();
+  // disk, so that a draft is whole in its file alone.
+  void TakeInLog();
   // The rows that the last statement to finish inserted, changed or deleted.
   std::int64_t Changes();
   // An integer that a pragma gives, as `user_version`.

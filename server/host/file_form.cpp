@@ -95,11 +95,16 @@ std::string TextOf(Database& db, std::string_view pragma) {
   return text;
 }
 
-// A header stamped as the form, or not at all, as the first server wrote its files until their first change.
+// The first version that a server stamped its files with. Every one since has the schema that the form gives, which is
+// compared all the same.
+constexpr std::int64_t kFirstVersion = 1;
+
+// A header stamped as the form, or as one of its older versions, whose seal or lack of one its opening judges, or not
+// at all, as the first server wrote its files until their first change. A newer one never comes this far.
 std::string HeaderDifference(Database& db, const FileForm& form) {
   const std::int64_t application = db.Pragma("application_id");
   const std::int64_t version = db.Pragma("user_version");
-  const bool isStamped = application == form.application && version == form.version;
+  const bool isStamped = application == form.application && version >= kFirstVersion && version <= form.version;
   if (!isStamped && (application != 0 || version != 0)) {
     return Format("its header says application {0} of version {1}", application, version);
   }
@@ -131,13 +136,6 @@ std::string DifferenceOf(Database& db, const FileForm& form) {
   std::string text;
   for (const std::string& difference : differences) text += (text.empty() ? "" : "; ") + difference;
   return text;
-}
-
-bool HasNoSchema(Database& db) {
-  Database::Statement& any = db.Prepared("SELECT 1 FROM sqlite_master LIMIT 1");
-  const bool isThere = any.Step();
-  if (isThere) any.Run();
-  return !isThere;
 }
 
 const std::vector<FormTable>& TablesOf(const FileForm& form) { return MadeOf(form).tables; }

@@ -17,12 +17,10 @@ struct FileForm {
 };
 
 // How the database differs from the form, in words for the log: its header, then each table and index, its columns in
-// order with their types and constraints as the schema writes them. Empty where it is as written, or where it is
-// unstamped, as an older server left it, and otherwise so. A database that SQLite cannot read the schema of throws.
+// order with their types and constraints as the schema writes them. Empty where it is as written, stamped with the
+// form's version or an older one of ours (which its opening seals and stamps anew), or unstamped, as the first server
+// left it, and otherwise so. A database that SQLite cannot read the schema of throws.
 std::string DifferenceOf(Database& db, const FileForm& form);
-
-// Whether the database holds no table or index at all, as one just made does.
-bool HasNoSchema(Database& db);
 
 // Each table of the form with its columns, in order, as the form's schema makes them.
 struct FormTable {

@@ -14,9 +14,11 @@
 namespace kest::server {
 namespace {
 
-// What the book says it is, and the form of its tables that this server writes.
+// What the book says it is, and the form of its tables that this server writes. From version 2 on, every book keeps
+// its seal (`kSealedVersion`).
 constexpr std::int64_t kBookApplication = 0x4B657342;  // "KesB"
-constexpr std::int64_t kBookVersion = 1;
+constexpr std::int64_t kBookVersion = 2;
+static_assert(kBookVersion >= kSealedVersion);
 
 constexpr std::string_view kBookSchema = R"(
 CREATE TABLE IF NOT EXISTS settled(order_id TEXT UNIQUE NOT NULL, account TEXT NOT NULL, body TEXT NOT NULL,
@@ -32,8 +34,14 @@ constexpr std::string_view kRestoring = ".restoring";
 // The backup before the last.
 constexpr std::string_view kOlder = ".1";
 
-bool HasMeta(Database& db) {
-  return db.Prepared("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'meta'").Step();
+// Whether the book has the table that keeps its seal, which only an older server's may lack.
+bool HasSealTable(Database& db) {
+  Database::Statement& meta = db.Prepared("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'meta'");
+  const bool isThere = meta.Step();
+  if (isThere) meta.Run();
+  if (!isThere && IsOfSealedVersion(db))
+    throw Damaged("it is of the version that keeps a seal, and has no table for it");
+  return isThere;
 }
 
 // A copy that may stand in for the book: whole, of no newer form, and as sealed where an older server's is not; what
@@ -42,7 +50,7 @@ void CheckCopy(const std::filesystem::path& copy) {
   Database db(copy);
   if (!db.IsWhole()) throw Damaged("its pages fail their check");
   CheckVersion(db, kBookVersion);
-  if (HasMeta(db)) CompareSeal(ReadBookSeal(db));
+  if (HasSealTable(db)) CompareSeal(ReadBookSeal(db));
 }
 
 // The order that a row holds, or null where its digest fails or no order reads from it.
@@ -160,18 +168,17 @@ Database& OrderBook::Db() {
     if (!db->IsSound()) throw Damaged("its pages fail their check");
     CheckVersion(*db, kBookVersion);
     // An older server's book lacks only the table that keeps the seal.
-    if (HasNoSchema(*db) || !HasMeta(*db)) db->Execute(std::string(kBookSchema));
+    if (!HasSealTable(*db)) db->Execute(std::string(kBookSchema));
     if (std::string difference = DifferenceOf(*db, kBookForm); !difference.empty()) {
       db->LeaveAsItIs();
       db.reset();
       Reshape(difference);
       db = std::make_unique<Database>(file_);
     }
-    if (db->Pragma("user_version") != kBookVersion) Stamp(*db, kBookApplication, kBookVersion);
     const SealedBook read = ReadBookSeal(*db);
     CompareSeal(read);
     seal_ = read.rows;
-    isSealed_ = read.kept.has_value();
+    isSealed_ = read.kept.has_value() && db->Pragma("user_version") == kBookVersion;
     if (!isSealed_) SealFirst(*db);
   } catch (...) {
     // One that fails its checks stays as it is, to be put aside.
@@ -188,15 +195,18 @@ void OrderBook::Sealed(Database& db, const std::function<void(BookSeal&)>& chang
   db.Transaction([&] {
     seal = seal_;
     change(seal);
-    if (seal != seal_ || !isSealed_) PutSeal(db, seal);
+    if (isSealed_ && seal == seal_) return;
+    if (!isSealed_) Stamp(db, kBookApplication, kBookVersion);
+    PutSeal(db, seal);
   });
   isWritten_ |= seal.settled != seal_.settled;
   seal_ = seal;
   isSealed_ = true;
 }
 
-// An older server's book keeps no seal: once its rows have passed every check, they are sealed as read, in a
-// transaction of their own. Where the disk refuses, its first change seals it.
+// An older server's book keeps no seal, or keeps one under an older version: once its rows have passed every check,
+// they are sealed as read and the book stamped as this server's, in a transaction of their own. Where the disk
+// refuses, its first change does it.
 void OrderBook::SealFirst(Database& db) {
   try {
     Sealed(db, [](BookSeal&) {});

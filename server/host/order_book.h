@@ -62,7 +62,7 @@ class OrderBook {
   std::mutex mutex_;
   std::unique_ptr<Database> db_;
   bool isWritten_ = false;
-  // What it holds as last written, and whether that is written yet.
+  // What it holds as last written, and whether that is written yet, with the book stamped as this server's.
   BookSeal seal_;
   bool isSealed_ = true;
 };

@@ -1,6 +1,7 @@
 #include "server/host/rewritten_file.h"
 
 #include "engine/text/format.h"
+#include "server/host/account_seal.h"
 #include "server/host/database.h"
 #include "server/host/file_form.h"
 
@@ -12,8 +13,11 @@ void WriteRowsAnew(const std::filesystem::path& from, const std::filesystem::pat
   Database old(from, Database::Access::ReadOnly);
   Database db(draft);
   db.Execute(std::string(form.schema));
+  // The draft says that it keeps a seal where the file kept one, or said it did, which the draft's check then judges;
+  // an older server's rows stay of the older version, for their opening to seal and stamp at once.
+  const std::int64_t version = KeepsSeal(old) || IsOfSealedVersion(old) ? form.version : kUnsealedVersion;
   db.Transaction([&] {
-    Stamp(db, form.application, form.version);
+    Stamp(db, form.application, version);
     for (const FormTable& table : TablesOf(form)) {
       std::string columns;
       std::string values;
@@ -32,7 +36,7 @@ void WriteRowsAnew(const std::filesystem::path& from, const std::filesystem::pat
       }
     }
   });
-  db.Seal();
+  db.TakeInLog();
 }
 
 }  // namespace kest::server

@@ -267,7 +267,7 @@ TEST_F(ServerStorageOnDisk, ASettingWritesItsOwnRow) {
     row += '}';
     db.Execute("DELETE FROM record WHERE name LIKE 'Account.%'");
     // As those servers wrote it, without a seal.
-    db.Execute("DELETE FROM meta WHERE name = 'seal'");
+    db.Execute("DELETE FROM meta WHERE name = 'seal'; PRAGMA user_version = 1");
     db.Prepared("UPDATE record SET body = ?1, digest = ?2 WHERE name = 'Account'")
         .Bind(1, row)
         .Bind(2, RowDigest("Account", row))

@@ -99,9 +99,10 @@ std::string BodyOf(server::Database& db, const std::string& id) {
   return body;
 }
 
-// Each damage done to the closed book with every digest made to match, which no row's own check finds: it is put
-// aside and its backup restored, and every player holds each order she was answered for once, at that start and the
-// next, and pays for each once.
+// Each damage done to the closed book with every digest made to match, which no row's own check finds, an order gone
+// with the seal that would miss it or the table that keeps it, or with the book's version set back to one that keeps
+// none: it is put aside and its backup restored, and every player holds each order she was answered for once, at that
+// start and the next, and pays for each once.
 TEST_F(BookSeal, ARowGoneAddedEmptiedOrChangedIsDamageMendedWithEveryOrderKept) {
   test::AllowError("the order book");
   Prepare();
@@ -120,6 +121,21 @@ TEST_F(BookSeal, ARowGoneAddedEmptiedOrChangedIsDamageMendedWithEveryOrderKept) 
        [&](server::Database& db) { PutOrder(db, since, her, BodyOf(db, Order(kPlayers[2], "since the backup"))); }},
       {"an account it knows gone",
        [&](server::Database& db) { db.Prepared("DELETE FROM known WHERE account = ?1").Bind(1, her).Run(); }},
+      {"an order gone with the seal",
+       [&](server::Database& db) {
+         db.Prepared("DELETE FROM settled WHERE order_id = ?1").Bind(1, since).Run();
+         db.Execute("DELETE FROM meta WHERE name = 'seal'");
+       }},
+      {"an order gone with the table of the seal",
+       [&](server::Database& db) {
+         db.Prepared("DELETE FROM settled WHERE order_id = ?1").Bind(1, since).Run();
+         db.Execute("DROP TABLE meta");
+       }},
+      {"an order gone, its version set back, its seal kept",
+       [&](server::Database& db) {
+         db.Prepared("DELETE FROM settled WHERE order_id = ?1").Bind(1, since).Run();
+         db.Execute(Format("PRAGMA user_version = {0}", kUnsealedVersion));
+       }},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
@@ -139,13 +155,13 @@ TEST_F(BookSeal, ARowGoneAddedEmptiedOrChangedIsDamageMendedWithEveryOrderKept) 
   }
 }
 
-// A book that an older server wrote keeps no seal: it reads as it did, is sealed as it first reads soundly, and from
-// then on a row gone from it is found.
+// A book that an older server wrote keeps no seal: it reads as it did, is sealed and stamped as it first reads soundly,
+// and from then on a row gone from it is found.
 TEST_F(BookSeal, AnOlderServersBookIsSealedAsItReads) {
   test::AllowError("the order book");
   Prepare();
   PutBack();
-  RunSql(Book(), "DROP TABLE meta");
+  RunSql(Book(), Format("DROP TABLE meta; PRAGMA user_version = {0}", kUnsealedVersion));
   const int errors = test::ErrorCount("[Server]");
   ExpectEachPaidOnce("at that start", 0);
   EXPECT_EQ(test::ErrorCount("[Server]"), errors);
@@ -155,6 +171,7 @@ TEST_F(BookSeal, AnOlderServersBookIsSealedAsItReads) {
     const SealedBook read = ReadBookSeal(db);
     ASSERT_TRUE(read.kept.has_value());
     EXPECT_EQ(*read.kept, read.rows);
+    EXPECT_TRUE(read.isOfSealedVersion);
     db.Prepared("DELETE FROM settled WHERE order_id = ?1").Bind(1, Order(kPlayers[2], "at that start")).Run();
   }
   ExpectEachPaidOnce("at the next", 1);

@@ -283,7 +283,7 @@ TEST_F(StorageRefusals, WhatSqliteRefusesInTheBookIsDamageMended) {
 // full; her account plays on meanwhile.
 TEST_F(StorageRefusals, APurchaseRefusedByANewerBookSaysSo) {
   const std::size_t mails = Prepare();
-  RunSql(Book(), "PRAGMA user_version=2");
+  RunSql(Book(), "PRAGMA user_version=3");
   const std::string newer = ReadFile(Book());
   LogInDemo();
   EXPECT_EQ(GroupId(), 8);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -106,7 +107,8 @@ std::string BodyOf(server::Database& db, const std::string& list, std::int64_t s
 
 // Each damage done to her closed file with every digest made to match, which no row's own check finds: an empty first
 // item of each of her lists, a row gone from a list, a record or her first main character, a row added, a piece
-// changed. Each comes back from her backup and tells her so.
+// changed, a piece gone with the seal that would miss it, or with her file's version set back to one that keeps none.
+// Each comes back from her backup and tells her so.
 TEST_F(StorageSeal, ARowGoneAddedEmptiedOrChangedIsRestoredAndTold) {
   test::AllowError("is damaged");
   test::AllowError("is restored");
@@ -144,6 +146,14 @@ TEST_F(StorageSeal, ARowGoneAddedEmptiedOrChangedIsRestoredAndTold) {
     const std::int64_t first = FirstOf(db, "Account.equips");
     PutItem(db, "Account.equips", first, BodyOf(db, "Account.equips", first + 1));
   });
+  cases.emplace_back("a piece gone with the seal", [remove](server::Database& db) {
+    remove("Account.equips", 3)(db);
+    db.Execute("DELETE FROM meta WHERE name = 'seal'");
+  });
+  cases.emplace_back("a piece gone, its version set back, its seal kept", [remove](server::Database& db) {
+    remove("Account.equips", 3)(db);
+    db.Execute(Format("PRAGMA user_version = {0}", kUnsealedVersion));
+  });
   for (const auto& [name, damage] : cases) {
     SCOPED_TRACE(name);
     PutBack();
@@ -155,30 +165,49 @@ TEST_F(StorageSeal, ARowGoneAddedEmptiedOrChangedIsRestoredAndTold) {
   }
 }
 
-// A file that an older server wrote keeps no seal: it reads as it did, is sealed as its checks pass, and from then on a
-// row gone from it is found.
+// A file that an older server wrote keeps no seal, whether stamped with its version or not stamped at all, or under a
+// form of its own: it reads as it did (written anew from its rows, where its form is not ours), is sealed and stamped
+// as its checks pass, and from then on a row gone from it is found.
 TEST_F(StorageSeal, AFileOfAnOlderServerIsSealedAsItReads) {
   test::AllowError("is damaged");
   test::AllowError("is restored");
+  test::AllowError("is written anew");
   PrepareChangesSinceTheBackup();
-  PutBack();
   const auto sealed = [&] {
     server::Database db(Database(), server::Database::Access::Unchanging);
-    return db.Prepared("SELECT 1 FROM meta WHERE name = 'seal'").Step();
+    return db.Prepared("SELECT 1 FROM meta WHERE name = 'seal'").Step() &&
+           db.Pragma("user_version") == kAccountVersion && db.Pragma("application_id") == kAccountApplication;
   };
-  server::Database(Database()).Execute("DELETE FROM meta WHERE name = 'seal'");
-  ASSERT_FALSE(sealed());
-  const int errors = test::ErrorCount("[Server]");
-  LogInDemo();
-  EXPECT_EQ(test::ErrorCount("[Server]"), errors);
-  EXPECT_EQ(GroupId(), 8);
-  EXPECT_EQ(Pieces(), pieces);
-  Game().AwaitBackups();
-  Stop();
-  EXPECT_TRUE(sealed());
-  server::Database(Database()).Execute("DELETE FROM item WHERE list = 'Account.mail_list'");
-  // The start backed up what changed since the last.
-  ExpectRestored(8);
+  const struct {
+    const char* name;
+    std::string header;
+    bool isReshaped = false;
+  } cases[] = {
+      {"stamped", Format("PRAGMA user_version = {0}", kUnsealedVersion)},
+      {"unstamped", "PRAGMA user_version = 0; PRAGMA application_id = 0"},
+      {"with an index of its own",
+       Format("PRAGMA user_version = {0}; CREATE INDEX its_own ON item(body)", kUnsealedVersion), true},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    PutBack();
+    ASSERT_TRUE(sealed());
+    server::Database(Database()).Execute(Format("DELETE FROM meta WHERE name = 'seal'; {0}", each.header));
+    ASSERT_FALSE(sealed());
+    const int errors = test::ErrorCount("[Server]");
+    const int rewrites = test::ErrorCount("is written anew");
+    LogInDemo();
+    EXPECT_EQ(test::ErrorCount("is written anew") - rewrites, each.isReshaped ? 1 : 0);
+    EXPECT_EQ(test::ErrorCount("[Server]") - errors, each.isReshaped ? 1 : 0);
+    EXPECT_EQ(GroupId(), 8);
+    EXPECT_EQ(Pieces(), pieces);
+    Game().AwaitBackups();
+    Stop();
+    EXPECT_TRUE(sealed());
+    server::Database(Database()).Execute("DELETE FROM item WHERE list = 'Account.mail_list'");
+    // The start backed up what changed since the last.
+    ExpectRestored(8);
+  }
 }
 
 // A start checks her file without decoding her records: a row that does not read as its kind, written with its digest

@@ -270,9 +270,9 @@ TEST_F(StorageInTrouble, ADatabaseOfANewerServerIsRefusedAndLeftAsItIs) {
   const auto pragma = [](const fs::path& file, const char* name) { return server::Database(file).Pragma(name); };
   for (const fs::path& file : {Database(), folder / "orders.db"}) {
     EXPECT_NE(pragma(file, "application_id"), 0) << file;
-    EXPECT_EQ(pragma(file, "user_version"), 1) << file;
+    EXPECT_EQ(pragma(file, "user_version"), 2) << file;
   }
-  server::Database(Database()).Execute("PRAGMA user_version=2");
+  server::Database(Database()).Execute("PRAGMA user_version=3");
   const std::string newer = ReadFile(Database());
   test::ExpectError("a newer server wrote it");
   Start(true);
