@@ -1,5 +1,6 @@
 #include "server/host/account_reading.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <new>
@@ -47,21 +48,22 @@ bool HasRecordRows(Database& db) {
   return isThere;
 }
 
-// The texts of a list's items, joined by commas, in pieces of about a megabyte: a large list never moves as it grows,
-// and is copied once, into its record.
+// The texts of a list's items, joined by commas. Past its first half megabyte a list goes in pieces of a megabyte,
+// so that a large one is never moved as it grows, and is copied once, into its record.
 class ListText {
  public:
   void Add(std::string_view body) {
     constexpr std::size_t kPiece = 1 << 20;
+    const bool isFirst = size_ == 0;
+    const std::size_t bytes = body.size() + (isFirst ? 0 : 1);
     if (pieces_.empty()) pieces_.emplace_back();
-    std::string* piece = &pieces_.back();
-    if (piece->size() >= kPiece / 2 && piece->size() + body.size() + 1 > piece->capacity()) {
-      piece = &pieces_.emplace_back();
-      piece->reserve(kPiece);
+    if (pieces_.back().size() >= kPiece / 2 && pieces_.back().size() + bytes > pieces_.back().capacity()) {
+      pieces_.emplace_back().reserve(std::max(kPiece, bytes));
     }
-    if (size_ > 0) *piece += ',';
-    *piece += body;
-    size_ += body.size() + (size_ > 0 ? 1 : 0);
+    std::string& piece = pieces_.back();
+    if (!isFirst) piece += ',';
+    piece += body;
+    size_ += bytes;
   }
   std::size_t Size() const { return size_; }
   // Into the end of `json`, each piece let go as it is in.
