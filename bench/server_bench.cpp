@@ -30,6 +30,7 @@
 #include "server/server_rules/chatter.h"
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/rewards.h"
+#include "thread_time.h"
 
 namespace kest {
 namespace {
@@ -477,6 +478,53 @@ void FirstLoginOverHttp(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(FirstLoginOverHttp)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A start of the real server at 110 MB and her first login after it, each by the server's CPU, its threads together,
+// and by the wall clock, over turns. Each turn follows a start that took the backup that her last login made due, so
+// that no backup runs beside what is measured.
+void StartAndFirstLoginOverHttp(benchmark::State& state) {
+  constexpr int kTurns = 3;
+  const auto folder = BenchFolder();
+  MakeSave(folder, Save::HugeEquips);
+  double startCpu = 0;
+  double loginCpu = 0;
+  double startWall = 0;
+  double loginWall = 0;
+  for (auto _ : state) {
+    try {
+      for (int turn = 0; turn < kTurns; ++turn) {
+        // Its end takes the backup due.
+        {
+          const bench::ServerProcess before(folder);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const bench::ServerProcess server(folder);
+        const auto started = std::chrono::steady_clock::now();
+        const double startedCpu = server.CpuSeconds();
+        bench::HttpPlayer her(server.Port());
+        if (!her.Post("LoginReq", R"({"platform_id":"bench"})") || !her.Post("UserLoginReq", R"({"server_idx":1})")) {
+          return state.SkipWithError("she is not in");
+        }
+        const auto in = std::chrono::steady_clock::now();
+        startCpu += startedCpu / kTurns;
+        loginCpu += (server.CpuSeconds() - startedCpu) / kTurns;
+        startWall += std::chrono::duration<double>(started - start).count() / kTurns;
+        loginWall += std::chrono::duration<double>(in - started).count() / kTurns;
+      }
+    } catch (const std::exception& error) {
+      return state.SkipWithError(error.what());
+    }
+  }
+  state.counters["start CPU s"] = startCpu;
+  state.counters["login CPU s"] = loginCpu;
+  state.counters["both CPU s"] = startCpu + loginCpu;
+  state.counters["start s"] = startWall;
+  state.counters["login s"] = loginWall;
+  state.counters["both s"] = startWall + loginWall;
+  state.counters["load"] = bench::MachineLoad();
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(StartAndFirstLoginOverHttp)->Iterations(1)->Unit(benchmark::kSecond);
 
 // What no login of a save's size can go below, as its answer sends every piece: as many bytes as the save's JSON
 // copied once into memory taken for them, as the answer is written, at 5.5 and 110 MB.

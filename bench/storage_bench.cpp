@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -65,13 +64,6 @@ std::uintmax_t LogBytes(const std::filesystem::path& folder) {
     if (file.path().extension() == ".db-wal") bytes += file.file_size();
   }
   return bytes;
-}
-
-// The machine's load over the last minute, which the waits of many players follow.
-double Load() {
-  double load = 0;
-  std::ifstream("/proc/loadavg") >> load;
-  return load;
 }
 
 // A settings change on the demo's account, beside SQLite's own insert, in WAL mode with full syncs, of as many bytes as
@@ -136,7 +128,7 @@ void ChangeBesideInsert(benchmark::State& state) {
   state.counters["ratio"] = changes[kChanges / 2] / insert;
   state.counters["http ratio"] = overHttp[kChanges / 2] / insert;
   state.counters["log KB a change"] = bytes / 1024;
-  state.counters["load"] = Load();
+  state.counters["load"] = bench::MachineLoad();
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(ChangeBesideInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -300,7 +292,7 @@ void MigrationOfASave(benchmark::State& state) {
   }
   state.counters["save MB"] = saveMegabytes;
   state.counters["pieces"] = static_cast<double>(std::ranges::count(pieces, '\n'));
-  state.counters["load"] = Load();
+  state.counters["load"] = bench::MachineLoad();
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(MigrationOfASave)
@@ -350,7 +342,7 @@ void ManyAccountsAtOnce(benchmark::State& state) {
   state.counters["p50 ms"] = waits[waits.size() / 2];
   state.counters["p99 ms"] = waits[waits.size() * 99 / 100];
   state.counters["hers p99 ms"] = hers[hers.size() * 99 / 100];
-  state.counters["load"] = Load();
+  state.counters["load"] = bench::MachineLoad();
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(ManyAccountsAtOnce)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -409,7 +401,7 @@ void ManyAccountsOverHttp(benchmark::State& state) {
   state.counters["changes a s"] = static_cast<double>(waits.size()) / servedSeconds;
   state.counters["server CPU ms a change"] = cpuSeconds * 1000 / static_cast<double>(waits.size());
   state.counters["failed"] = failed.load();
-  state.counters["load"] = Load();
+  state.counters["load"] = bench::MachineLoad();
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(ManyAccountsOverHttp)->ArgName("accounts")->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -466,7 +458,7 @@ void ManyPlayersUnderAFileLimit(benchmark::State& state) {
   state.counters["settled"] = settled.load();
   state.counters["most files"] = mostFiles.load();
   state.counters["s"] = seconds;
-  state.counters["load"] = Load();
+  state.counters["load"] = bench::MachineLoad();
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(ManyPlayersUnderAFileLimit)->ArgName("files")->Arg(280)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <ctime>
+#include <fstream>
 
 namespace kest::bench {
 
@@ -18,6 +19,13 @@ inline long ThreadPageFaults() {
   rusage usage{};
   getrusage(RUSAGE_THREAD, &usage);
   return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The machine's load over the last minute, beside which a time is read: the waits of many players follow it.
+inline double MachineLoad() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
 }
 
 }  // namespace kest::bench

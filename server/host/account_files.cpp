@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "engine/base/log.h"
 #include "engine/io/files.h"
@@ -87,6 +88,41 @@ std::filesystem::path MoveAside(const std::filesystem::path& file, const std::fi
                     error.code().message(), beside.string()));
     return moveTo(beside);
   }
+}
+
+namespace {
+
+std::int64_t Nanoseconds(const timespec& time) {
+  constexpr std::int64_t kNanoseconds = 1'000'000'000;
+  return static_cast<std::int64_t>(time.tv_sec) * kNanoseconds + time.tv_nsec;
+}
+
+std::optional<FileStamp> FileStampOf(const std::filesystem::path& file) {
+  struct stat status{};
+  if (stat(file.c_str(), &status) != 0) return std::nullopt;
+  return FileStamp{.device = status.st_dev,
+                   .inode = status.st_ino,
+                   .size = status.st_size,
+                   .changedAt = Nanoseconds(status.st_ctim),
+                   .modifiedAt = Nanoseconds(status.st_mtim)};
+}
+
+}  // namespace
+
+std::optional<DatabaseStamp> StampOf(const std::filesystem::path& database) {
+  const std::optional<FileStamp> file = FileStampOf(database);
+  if (!file) return std::nullopt;
+  DatabaseStamp stamp{.file = *file, .log = FileStampOf(With(database, "-wal"))};
+  // SQLite run by the superuser gives the log to the database's owner at each opening, which changes the log's change
+  // time and nothing that a write changes.
+  if (stamp.log) stamp.log->changedAt = 0;
+  // The system times a change by the tick of its coarse clock: a file changed within the present tick could be changed
+  // again within it and keep its stamp.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  const std::int64_t tick = Nanoseconds(now);
+  if (stamp.file.changedAt >= tick || (stamp.log && stamp.log->modifiedAt >= tick)) return std::nullopt;
+  return stamp;
 }
 
 void RemoveBeside(const std::filesystem::path& file) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 namespace kest::server {
@@ -26,6 +28,25 @@ std::filesystem::path MoveAside(const std::filesystem::path& file, const std::fi
 // What SQLite keeps beside a database closed, which must not follow it to another name.
 void RemoveBeside(const std::filesystem::path& file);
 void RemoveDatabase(const std::filesystem::path& file);
+
+// What the system says of a file: any write to it, by whatever program, gives it another change time, which no program
+// can set back.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t changedAt = 0;
+  std::int64_t modifiedAt = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// A database's stamp and its log's, the log's none where there is none; none at all where the file cannot be read, or
+// changed too lately to tell a later change from it.
+struct DatabaseStamp {
+  FileStamp file;
+  std::optional<FileStamp> log;
+  bool operator==(const DatabaseStamp&) const = default;
+};
+std::optional<DatabaseStamp> StampOf(const std::filesystem::path& database);
 
 // A database written whole under a draft's name, checked and only then renamed to its own, so that a step cut short or
 // refused leaves nothing in part: what fails leaves no draft, and throws.

@@ -60,6 +60,15 @@ bool IsOurs(const std::filesystem::path& file, const std::string& key) {
   return false;
 }
 
+// Saves from before were readable by everyone. A file that is the user's alone is left as it is, so that its change
+// time still tells whether anything wrote it since it was checked.
+void MakePrivate(const std::filesystem::path& file) {
+  constexpr mode_t kPrivate = 0600;
+  struct stat status{};
+  if (stat(file.c_str(), &status) == 0 && (status.st_mode & 0777) == kPrivate) return;
+  chmod(file.c_str(), kPrivate);
+}
+
 // An old file goes beside, and stays as it is.
 void MoveAside(const std::filesystem::path& file, const std::filesystem::path& before) {
   chmod(file.c_str(), 0600);
@@ -179,8 +188,7 @@ bool AccountStore::TakeInOldSaves() {
 void AccountStore::LoadAll(bool isAllTaken) {
   const std::filesystem::path before = folder_.parent_path() / kBefore;
   for (const auto& file : ListFiles(folder_)) {
-    // Saves from before were readable by everyone.
-    chmod(file.c_str(), 0600);
+    MakePrivate(file);
     const std::string name = file.filename().string();
     if (file.extension() == kExtension) {
       if (IsOurs(file, file.stem().string())) Load(file.stem().string(), {}, Reading::Checked);
@@ -301,9 +309,12 @@ void AccountStore::Load(const std::string& key, const DiskWork& onDisk, Reading 
   std::unique_ptr<Kept> kept;
   std::vector<JournalledAnswer> heard;
   std::optional<DatabasePool::Opening> room;
+  const Kept* unread = accounts_.Find(key);
+  const std::optional<DatabaseStamp> checkedAs =
+      unread && unread->isUnread ? unread->checkedAs : std::optional<DatabaseStamp>();
   RunOnDisk(onDisk, [&] {
     room.emplace(accounts_.Pool());
-    kept = Opened(key, heard, reading);
+    kept = Opened(key, heard, reading, checkedAs);
   });
   if (!kept) {
     accounts_.Forget(key);
@@ -317,7 +328,7 @@ void AccountStore::Load(const std::string& key, const DiskWork& onDisk, Reading 
 // The account as its files hold it, with the answers that it keeps, or refused; null for one never made, now put
 // aside. Touches nothing of the store's memory, so that the game's lock may be let go meanwhile.
 std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<JournalledAnswer>& heard,
-                                           Reading reading) {
+                                           Reading reading, const std::optional<DatabaseStamp>& checkedAs) {
   auto kept = std::make_unique<Kept>();
   // What was read of one that cannot be opened is left as it is, for a restore to put aside or a later start to read.
   const auto refuse = [&](const std::exception& error) {
@@ -336,6 +347,7 @@ std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<J
       if (auto checked = Checked(key, read, heard)) return checked;
       heard.clear();
     }
+    kept->checkedAs = checkedAs;
     heard = OpenAccount(FileOf(key), *kept);
     const LogState state = Judged(read, ReadWitness(With(FileOf(key), kAnswered)), kept->changes);
     if (state == LogState::LosesCommits) {
@@ -383,6 +395,7 @@ std::unique_ptr<Kept> AccountStore::Checked(const std::string& key, LogState rea
   CloseAsItIs(kept->db);
   if (!isUnread) return nullptr;
   kept->isUnread = true;
+  kept->checkedAs = StampOf(FileOf(key));
   // Found before her login, which reads it, it is refused as the machine's trouble would be.
   kept->refusal = KTResult::KTR_EXCEPTION_SHARD_MAPPER;
   Reached("opened");

@@ -1,5 +1,6 @@
 #include "server/host/account_reading.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <new>
@@ -47,27 +48,68 @@ bool HasRecordRows(Database& db) {
   return isThere;
 }
 
-// The room that the record's lists take in its JSON.
-std::size_t ListBytes(const records::RecordInfo& info, std::string_view record,
-                      const std::unordered_map<std::string, std::string>& lists) {
+// The texts of a list's items, joined by commas. Past its first half megabyte a list goes in pieces of a megabyte,
+// so that a large one is never moved as it grows, and is copied once, into its record.
+class ListText {
+ public:
+  void Add(std::string_view body) {
+    constexpr std::size_t kPiece = 1 << 20;
+    const bool isFirst = size_ == 0;
+    const std::size_t bytes = body.size() + (isFirst ? 0 : 1);
+    if (pieces_.empty()) pieces_.emplace_back();
+    if (pieces_.back().size() >= kPiece / 2 && pieces_.back().size() + bytes > pieces_.back().capacity()) {
+      pieces_.emplace_back().reserve(std::max(kPiece, bytes));
+    }
+    std::string& piece = pieces_.back();
+    if (!isFirst) piece += ',';
+    piece += body;
+    size_ += bytes;
+  }
+  std::size_t Size() const { return size_; }
+  // Into the end of `json`, each piece let go as it is in.
+  void MoveInto(std::string& json) {
+    for (std::string& piece : pieces_) {
+      json += piece;
+      std::string().swap(piece);
+    }
+    pieces_.clear();
+    size_ = 0;
+  }
+
+ private:
+  std::vector<std::string> pieces_;
+  std::size_t size_ = 0;
+};
+
+// The texts of the lists' items, by list; each row is checked as it is read.
+using ListTexts = std::unordered_map<std::string, ListText>;
+
+// The room that the record's lists and the records in its fields take in its JSON, so that it is written into once.
+std::size_t InsertedBytes(const records::RecordInfo& info, std::string_view record, const ListTexts& lists,
+                          const std::unordered_map<std::string, std::string>& nested) {
   std::size_t bytes = 0;
   for (const records::FieldInfo& field : info.fields) {
+    if (IsNestedField(field)) {
+      if (const auto found = nested.find(ListName(record, field)); found != nested.end()) {
+        bytes += field.encodedKey.size() + found->second.size() + 1;
+      }
+      continue;
+    }
     if (!IsItemField(field)) continue;
     bytes += field.encodedKey.size() + 3;
-    if (const auto items = lists.find(ListName(record, field)); items != lists.end()) bytes += items->second.size();
+    if (const auto items = lists.find(ListName(record, field)); items != lists.end()) bytes += items->second.Size();
   }
   return bytes;
 }
 
 // The record's JSON: its row, with its lists of records and the records of its fields put in but for those that the row
 // holds itself. Each list's text goes once it is in, so that a large account is not held twice as it is read.
-std::string Assembled(std::string_view row, const records::RecordInfo* info, std::string_view record,
-                      std::unordered_map<std::string, std::string>& lists,
+std::string Assembled(std::string_view row, const records::RecordInfo* info, std::string_view record, ListTexts& lists,
                       const std::unordered_map<std::string, std::string>& nested, Kept& kept) {
   if (!info) return std::string(row);
   std::optional<json::Value> parsed;
   std::string json;
-  json.reserve(row.size() + ListBytes(*info, record, lists));
+  json.reserve(row.size() + InsertedBytes(*info, record, lists, nested));
   json = row.substr(0, row.size() - 1);
   for (const records::FieldInfo& field : info->fields) {
     if (IsNestedField(field)) {
@@ -92,21 +134,20 @@ std::string Assembled(std::string_view row, const records::RecordInfo* info, std
     if (json.size() > 1) json += ',';
     json += field.encodedKey;
     json += '[';
-    if (const auto items = lists.find(ListName(record, field)); items != lists.end()) {
-      json += items->second;
-      std::string().swap(items->second);
-    }
+    if (const auto items = lists.find(ListName(record, field)); items != lists.end()) items->second.MoveInto(json);
     json += ']';
   }
-  return json + "}";
+  json += '}';
+  return json;
 }
-
-// The texts of the lists' items, by list; each row is checked as it is read.
-using ListTexts = std::unordered_map<std::string, std::string>;
 
 // The rows come list by list. Each is decoded once, with its record (`DecodeForUse`).
 ListTexts ReadItems(Kept& kept) {
   ListTexts lists;
+  // The list of the rows before, which the next rows are most likely of too.
+  std::string last;
+  ListRows* rows = nullptr;
+  ListText* text = nullptr;
   Database::Statement& items = kept.db->Prepared("SELECT list, seq, body, digest FROM item ORDER BY list, seq");
   while (items.Step()) {
     const std::string_view list = items.Text(0);
@@ -117,13 +158,15 @@ ListTexts ReadItems(Kept& kept) {
     // Joined with the others, an empty one would leave no trace.
     CheckShape(key, body);
     kept.seal.items.Add(items.Int(3));
-    ListRows& rows = kept.lists[std::string(list)];
-    rows.seqs.push_back(seq);
-    rows.contents.push_back(ContentOf(body));
-    rows.next = seq + 1;
-    std::string& json = lists[std::string(list)];
-    if (!json.empty()) json += ',';
-    json += body;
+    if (!rows || list != last) {
+      last = list;
+      rows = &kept.lists[last];
+      text = &lists[last];
+    }
+    rows->seqs.push_back(seq);
+    rows->contents.push_back(ContentOf(body));
+    rows->next = seq + 1;
+    text->Add(body);
   }
   return lists;
 }
@@ -272,8 +315,9 @@ std::vector<JournalledAnswer> ReadMisshapen(Kept& kept) {
 // What every reading of a file asks first: its pages sound, its version ours, its tables there, and how its form
 // differs from ours.
 void OpenAndCompare(const std::filesystem::path& file, Kept& kept) {
+  const bool isAsChecked = kept.checkedAs && StampOf(file) == kept.checkedAs;
   kept.db = std::make_unique<Database>(file);
-  if (!kept.db->IsSound()) throw Damaged("its pages fail their check");
+  if (!isAsChecked && !kept.db->IsSound()) throw Damaged("its pages fail their check");
   CheckVersion(*kept.db, kAccountVersion);
   kept.isStamped = kept.db->Pragma("user_version") == kAccountVersion;
   if (!HasRecords(*kept.db)) throw Unmade("it has no tables");

@@ -15,6 +15,7 @@
 
 #include "engine/io/files.h"
 #include "engine/records/field_table.h"
+#include "server/host/account_files.h"
 #include "server/host/account_seal.h"
 #include "server/host/account_store.h"
 #include "server/host/file_form.h"
@@ -104,6 +105,8 @@ struct KeptAccount {
   bool isSealed = false;
   // Checked as the store opened, but not yet read: her records are read and decoded at her first login.
   bool isUnread = false;
+  // The file and its log as that check left them: an opening that finds them so need not check the pages again.
+  std::optional<DatabaseStamp> checkedAs;
   // Found damaged as a change opened it again while she played: her next login reads it whole, and so restores it.
   bool isToReread = false;
 };

@@ -216,7 +216,10 @@ void AccountStore::Make(const std::string& key, SavedAccount::Texts& texts, Kept
     OpenAccount(FileOf(key), kept);
   } catch (const std::exception& error) {
     LogError(Format("[Server] cannot make the account {0}: {1}", key, error.what()));
-    Refuse(RefusalOf(error));
+    // She has no saved game yet, and nothing is left of this one: a first save that does not read back as written is
+    // the machine's doing or ours, and she may try again.
+    const Failure failure = FailureOf(error);
+    Refuse(RefusalOf(failure == Failure::Damage ? Failure::Trouble : failure));
   }
   // A new account is small, and has its backup at once, so that her first changes make none due.
   BackUp(key, kept, now);

@@ -4,11 +4,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "server/call.h"
+#include "server/host/account_files.h"
 #include "server/host/account_index.h"
 #include "server/host/given_answers.h"
 #include "server/host/journal_mark.h"
@@ -93,7 +95,9 @@ class AccountStore {
   // A start checks each account, and reads one whole where it must mend or tell something; her login reads it whole.
   enum class Reading { Checked, Whole };
   void Load(const std::string& key, const DiskWork& onDisk = {}, Reading reading = Reading::Whole);
-  std::unique_ptr<Kept> Opened(const std::string& key, std::vector<JournalledAnswer>& heard, Reading reading);
+  // With `checkedAs`, the file as the start's check left it.
+  std::unique_ptr<Kept> Opened(const std::string& key, std::vector<JournalledAnswer>& heard, Reading reading,
+                               const std::optional<DatabaseStamp>& checkedAs);
   std::unique_ptr<Kept> Checked(const std::string& key, LogState read, std::vector<JournalledAnswer>& heard);
   bool IsAsBooked(const std::string& key, Database& db);
   std::unique_ptr<Kept> Mended(const std::string& key, const std::exception& damage,

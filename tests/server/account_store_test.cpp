@@ -480,6 +480,28 @@ TEST_F(ServerStorageOnDisk, TakingPiecesOutKeepsEveryOther) {
   }
 }
 
+// Her pieces, megabytes of them, are read at her login after a start that only checked her file: each comes back whole
+// and in its order.
+TEST_F(ServerStorageOnDisk, MegabytesOfPiecesReadBackWholeAndInOrder) {
+  constexpr std::size_t kBytes = 3'000'000;
+  LogInAfterARestart();
+  Game().Edit([](Call& call) {
+    const Ref<const EquipProto> last = call.ReadEquips().back();
+    auto& equips = call.Equips();
+    for (std::size_t bytes = 0; bytes < kBytes;) {
+      const Ref<EquipProto> copy = records::Clone(last);
+      copy->equip_idx = call.NewIdx();
+      copy->enchant = static_cast<int>(equips.size() % 10);
+      bytes += records::Encode(copy).size();
+      equips.push_back(copy);
+    }
+  });
+  const WholePieces before = PiecesOf(Game());
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(PiecesOf(Game()), before);
+}
+
 // A request is carried out once whatever repeats it: the same session after many other requests, a later session, or
 // the old session after a restart. Another player who names the id has it carried out for herself.
 TEST_F(ServerStorageOnDisk, ARepeatGetsItsAnswerWhateverTheSession) {

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "protocol/core/tutorial.h"
 #include "protocol/shop_event/mail.h"
 #include "server/handlers/store_state.h"
+#include "server/host/account_files.h"
 #include "server/host/account_rows.h"
 #include "server/host/account_seal.h"
 #include "server/host/account_store.h"
@@ -21,6 +25,7 @@
 #include "support/expected_errors.h"
 #include "support/server_test.h"
 #include "support/store_test.h"
+#include "support/temp_folder.h"
 
 // An account's file is sound only when all of it is as the store last wrote it: a row gone, added, emptied or changed
 // with a digest made for it, with the file closed, is damage, found at the next opening of the file, whether at a start
@@ -244,6 +249,96 @@ TEST_F(StorageSeal, ARecordThatDoesNotDecodeIsFoundAtHerLogin) {
   Start(true);
   EXPECT_EQ(test::ErrorCount("is damaged"), damaged) << "decoded at the start";
   ExpectRestored();
+}
+
+// A file's stamp, once the clock has passed its last change.
+DatabaseStamp SettledStampOf(const fs::path& file) {
+  std::optional<DatabaseStamp> stamp;
+  while (!(stamp = StampOf(file))) std::this_thread::yield();
+  return *stamp;
+}
+
+// What tells an opening that a file is as a check left it: any write to the file or its log, by whatever program, even
+// of the bytes it held, gives another stamp.
+TEST(DatabaseStamp, AnyWriteOfTheFileOrItsLogGivesAnother) {
+  const test::TempFolder folder;
+  const fs::path file = folder / "account.db";
+  const fs::path log = With(file, "-wal");
+  const std::string bytes = "the pages as checked";
+  WriteFile(file, bytes);
+  const auto overwrite = [&](const fs::path& path) {
+    std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).write(bytes.data(), 4);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"its bytes written over with the same", [&] { overwrite(file); }},
+      {"its mode changed", [&] { chmod(file.c_str(), 0644); }},
+      {"a log beside it", [&] { WriteFile(log, bytes); }},
+      {"its log's bytes written over with the same", [&] { overwrite(log); }},
+      {"its log gone", [&] { fs::remove(log); }},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const DatabaseStamp before = SettledStampOf(file);
+    EXPECT_EQ(StampOf(file), before) << "nothing changed";
+    each.change();
+    EXPECT_NE(SettledStampOf(file), before);
+  }
+  fs::remove(file);
+  EXPECT_EQ(StampOf(file), std::nullopt);
+}
+
+// The count of free pages that the header keeps, one more than the file has: only a check of the pages finds it.
+void MiscountFreePages(const fs::path& file) {
+  constexpr std::size_t kFreePages = 36;
+  std::string bytes = ReadFile(file);
+  ASSERT_GT(bytes.size(), kFreePages + 4);
+  for (std::size_t at = kFreePages + 4; at-- > kFreePages;) {
+    if (++bytes[at] != 0) break;
+  }
+  WriteFile(file, bytes);
+}
+
+// Her file changed after the start checked and closed it, before her first login: the login reads it whole, and
+// compares it as every opening does, its pages among the rest, though the start found it sound.
+TEST_F(StorageSeal, AFileChangedBetweenTheStartAndHerLoginIsFoundAtHerLogin) {
+  test::AllowError("is damaged");
+  test::AllowError("is restored");
+  PrepareChangesSinceTheBackup();
+  const struct {
+    const char* name;
+    std::function<void()> damage;
+  } cases[] = {
+      {"a piece gone, every digest as it was",
+       [&] {
+         server::Database db(Database());
+         db.Prepared("DELETE FROM item WHERE list = 'Account.equips' AND seq = ?1")
+             .Bind(1, FirstOf(db, "Account.equips") + 3)
+             .Run();
+       }},
+      {"its free pages miscounted", [&] { MiscountFreePages(Database()); }},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    PutBack();
+    // With the log that a start leaves beside it, both older than the clock's tick, so that the start's check stamps
+    // them and her login would take the pages as checked were they as it left them.
+    {
+      server::Database db(Database());
+      db.LeaveAsItIs();
+      db.Execute("SELECT count(*) FROM meta");
+    }
+    SettledStampOf(Database());
+    const int damaged = test::ErrorCount("is damaged");
+    Start(true);
+    // What changed since the backup is backed up as the server starts, from the file as it was then.
+    Game().AwaitBackups();
+    ASSERT_EQ(test::ErrorCount("is damaged"), damaged);
+    each.damage();
+    ExpectRestored(8);
+  }
 }
 
 bool IsOpen(const fs::path& file) {

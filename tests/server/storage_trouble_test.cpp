@@ -20,6 +20,7 @@
 #include "protocol/core/tutorial.h"
 #include "protocol/shop_event/mail.h"
 #include "server/host/account_files.h"
+#include "server/host/account_rows.h"
 #include "server/host/account_store.h"
 #include "server/host/database.h"
 #include "support/disk_room.h"
@@ -51,6 +52,7 @@ class StorageInTrouble : public test::ServerTest {
   void EndTrouble() {
     room.Lift();
     files.reset();
+    AccountStore::onStep = {};
   }
 
   fs::path Accounts() { return folder / "accounts"; }
@@ -105,7 +107,16 @@ TEST_F(StorageInTrouble, AStartThatCannotOpenAnAccountLeavesItAsItIs) {
 // that an older server left of such a login is no damage that shuts her out.
 TEST_F(StorageInTrouble, AFirstLoginThatFailsLeavesNothing) {
   const auto signUp = [&] { return Send(UserRegisterReq{1, "Tester", "Poppy", JobType::JT_SWORDMAN}).result; };
-  for (const Trouble& trouble : Troubles()) {
+  std::vector<Trouble> troubles = Troubles();
+  // She has no saved game to be told cannot be read: her first, not reading back as it was written, is gone.
+  troubles.push_back(
+      {"a first save that does not read back", KTR_EXCEPTION_SHARD_MAPPER, [this] {
+         AccountStore::onStep = [this](std::string_view step) {
+           if (step != "draft sealed") return;
+           server::Database(With(Database(), kDraft)).Execute("DELETE FROM record WHERE name = 'Account.user_info'");
+         };
+       }});
+  for (const Trouble& trouble : troubles) {
     SCOPED_TRACE(trouble.name);
     test::ExpectError("cannot make the account");
     Start(false);
