@@ -3,7 +3,8 @@
 // it; and with 200 accounts changing once a second each, one change waits under 50 ms at the 99th percentile, in the
 // bench's process and through the real server over HTTP with its ticks, which serves 1,000 so too. A save of 110 MB
 // from before the databases migrates at its first start in far less memory than the 1.33 GB that it once took.
-// 400 players who come at once to a server under a limit of 280 open files are all answered.
+// 400 players who come at once to a server under a limit of 280 open files are all answered. A start of 2,000
+// demo-sized accounts that nobody logs into costs no more CPU and memory than the last release's, side by side.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -214,6 +215,123 @@ void StartOfASave(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(StartOfASave)->ArgName("tenths_of_MB")->Arg(55)->Arg(550)->Arg(1100)->Iterations(1)->Unit(benchmark::kSecond);
+
+// So many copies of the demo's account, each made as the store makes a new one, with its backup, under keys of their
+// own, and each then changed once where asked, so that its last change is not in its backup; made in a process of its
+// own, as a save is grown, with the store's disk work let go as the game lets it go, so that the syncs overlap.
+void MakeManyApart(const std::filesystem::path& folder, int count, bool isEachChanged) {
+  constexpr int kMakers = 8;
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("cannot fork");
+  if (child > 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the accounts were not made");
+    return;
+  }
+  try {
+    server::SavedAccount demo;
+    std::vector<server::RecordChange> change;
+    {
+      server::LocalServer shown({.dataFolder = folder.string() + "-demo", .demo = true, .ticksOnItsOwn = false});
+      std::string session;
+      LogIn(shown.game, session, "bench", false);
+      demo = shown.game.Read([](server::Call& call) { return call.Save(); });
+      shown.game.Edit([&](server::Call& call) {
+        call.account.user_setting_info->party_raid_noti_off = !call.account.user_setting_info->party_raid_noti_off;
+        change = call.Changes();
+      });
+    }
+    std::filesystem::remove_all(folder.string() + "-demo");
+    server::AccountStore store(folder / "accounts", [](const std::string&, const server::JournalledAnswer&) {});
+    std::mutex held;
+    const server::AccountStore::DiskWork letGo = [&](const std::function<void()>& work) {
+      held.unlock();
+      try {
+        work();
+      } catch (...) {
+        held.lock();
+        throw;
+      }
+      held.lock();
+    };
+    std::atomic<int> next = 0;
+    std::vector<std::thread> makers;
+    for (int maker = 0; maker < kMakers; ++maker) {
+      makers.emplace_back([&] {
+        for (int made = next++; made < count; made = next++) {
+          const std::string key = server::AccountStore::KeyOf(Format("bench{0}", made), 1);
+          const std::lock_guard lock(held);
+          store.Add(key, demo, letGo);
+          if (isEachChanged) store.Put(key, change, {.what = "UserSettingUpdateReq"}, nullptr, letGo);
+        }
+      });
+    }
+    for (std::thread& maker : makers) maker.join();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    _exit(1);
+  }
+  _exit(0);
+}
+
+// A start on a folder of so many demo-sized accounts, none of which logs in: its time and CPU, what the process holds
+// after it and the most that it held meanwhile, and that for each account. Where each account changed since its
+// backup, also the time and CPU until the backups that the start made due are taken, and what is held then. Run each
+// line alone (`--benchmark_filter=StartOfManyAccounts/backed_up/accounts:2000/`): a process reuses what an earlier
+// line freed, which its figures would then leave out.
+void StartOfManyAccounts(benchmark::State& state, bool isEachChanged) {
+  const auto count = static_cast<int>(state.range(0));
+  const auto folder = BenchFolder("accounts");
+  try {
+    MakeManyApart(folder, count, isEachChanged);
+  } catch (const std::exception& error) {
+    return state.SkipWithError(error.what());
+  }
+  std::uintmax_t bytes = 0;
+  int made = 0;
+  for (const auto& file : std::filesystem::directory_iterator(folder / "accounts")) {
+    if (file.path().extension() != ".db") continue;
+    bytes += file.file_size();
+    ++made;
+  }
+  if (made != count) return state.SkipWithError("the accounts were not all made");
+  state.counters["disk KB an account"] = static_cast<double>(bytes) / 1024 / count;
+  for (auto _ : state) {
+    const double before = bench::ResidentMegabytes();
+    bench::ForgetPeak();
+    const double cpuBefore = bench::ProcessSeconds();
+    const Steady::time_point start = Steady::now();
+    server::LocalServer server({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+    state.counters["start s"] = MillisecondsSince(start) / 1000;
+    state.counters["start CPU s"] = bench::ProcessSeconds() - cpuBefore;
+    const double held = bench::ResidentMegabytes();
+    state.counters["memory MB"] = held;
+    state.counters["before MB"] = before;
+    state.counters["peak MB"] = bench::PeakMegabytes();
+    state.counters["MB an account"] = (held - before) / count;
+    if (!isEachChanged) continue;
+    server.game.AwaitBackups();
+    state.counters["backed up s"] = MillisecondsSince(start) / 1000;
+    state.counters["CPU backed up s"] = bench::ProcessSeconds() - cpuBefore;
+    state.counters["backed up MB"] = bench::ResidentMegabytes();
+    state.counters["backed up peak MB"] = bench::PeakMegabytes();
+  }
+  state.counters["load"] = Load();
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK_CAPTURE(StartOfManyAccounts, backed_up, false)
+    ->ArgName("accounts")
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(StartOfManyAccounts, each_changed, true)
+    ->ArgName("accounts")
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // Every row of the database read and its JSON decoded, as plainly as python3 does it: its CPU seconds, printed.
 constexpr std::string_view kRowsInPython = R"(import json, sqlite3, sys, time

@@ -14,6 +14,15 @@ inline double ThreadSeconds() {
   return time.tv_sec + time.tv_nsec / 1e9;
 }
 
+// The CPU time of the whole process, user and system, of every thread: a start's own and the work that it leaves
+// running.
+inline double ProcessSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The page faults of this thread so far: fresh memory costs one on its first touch.
 inline long ThreadPageFaults() {
   rusage usage{};
