@@ -317,7 +317,7 @@ void StartOfManyAccounts(benchmark::State& state, bool isEachChanged) {
     state.counters["backed up MB"] = bench::ResidentMegabytes();
     state.counters["backed up peak MB"] = bench::PeakMegabytes();
   }
-  state.counters["load"] = Load();
+  state.counters["load"] = bench::MachineLoad();
   std::filesystem::remove_all(folder);
 }
 BENCHMARK_CAPTURE(StartOfManyAccounts, backed_up, false)
