@@ -401,6 +401,10 @@ TEST_F(StorageRefusals, AKillOrAPowerCutAtAnyStepOfAMendingLosesNothing) {
                     call.user.gold_free, orders);
     });
   };
+  // The store's start alone, which mends what it finds, without the game's tables around it.
+  const auto startStore = [&] {
+    const AccountStore store(Accounts(), [](const std::string&, const JournalledAnswer&) {});
+  };
   std::mt19937 chance(2028);
   for (const auto& mending : cases) {
     SCOPED_TRACE(mending.name);
@@ -409,7 +413,7 @@ TEST_F(StorageRefusals, AKillOrAPowerCutAtAnyStepOfAMendingLosesNothing) {
     mending.damage();
     test::Child counting([&](int output) {
       test::KillAtSync(0, test::Counted::ThisThread);
-      Start(true);
+      startStore();
       test::Say(output, Format("{0}\n", test::SyncsSoFar()));
     });
     const std::string counted = counting.Wait();
@@ -441,15 +445,15 @@ TEST_F(StorageRefusals, AKillOrAPowerCutAtAnyStepOfAMendingLosesNothing) {
           } else {
             test::CutPowerAtSync(step, seed, test::Counted::ThisThread);
           }
-          Start(true);
+          startStore();
         });
         starting.Wait();
         ASSERT_TRUE(starting.HasEndedBy(isKill ? test::kKilledExit : test::kPowerCutExit));
         LogInDemo();
         EXPECT_EQ(holding(), whole);
+        Stop();
         const int errors = test::ErrorCount("[Server]");
-        Start(true);
-        Game().AwaitBackups();
+        startStore();
         EXPECT_EQ(test::ErrorCount("[Server]"), errors) << "mended whole";
         EXPECT_THAT(StepsLeft(folder.Path()), testing::IsEmpty());
       }
