@@ -376,6 +376,7 @@ TEST_F(StorageRefusals, AKillOrAPowerCutAtAnyStepOfAMendingLosesNothing) {
   const struct {
     const char* name;
     std::function<void()> damage;
+    // Her account, from its backup, which she is told of; the book's own restore tells her nothing.
     bool isRestored;
   } cases[] = {
       {"her account's header letting it be read and not written", [&] { SetByte(Database(), kWriteVersion, 3); },
