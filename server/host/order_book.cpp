@@ -28,9 +28,11 @@ CREATE TABLE IF NOT EXISTS known(account TEXT PRIMARY KEY) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, body TEXT NOT NULL, digest INTEGER NOT NULL) WITHOUT ROWID;
 )";
 constexpr FileForm kBookForm{.schema = kBookSchema, .application = kBookApplication, .version = kBookVersion};
-// A backup is written and a restore copied under these names, as an account's are.
+// A backup is written and a restore copied under these names, as an account's are, and a book written whole and
+// checked waits under the last for the one that it stands in for to go aside.
 constexpr std::string_view kDraft = ".draft";
 constexpr std::string_view kRestoring = ".restoring";
+constexpr std::string_view kRestored = ".restored";
 // The backup before the last.
 constexpr std::string_view kOlder = ".1";
 
@@ -163,6 +165,7 @@ void OrderBook::Use(const std::function<void(Database&)>& work) {
 
 Database& OrderBook::Db() {
   if (db_) return *db_;
+  FinishSteps();
   auto db = std::make_unique<Database>(file_);
   try {
     if (!db->IsSound()) throw Damaged("its pages fail their check");
@@ -227,14 +230,14 @@ void OrderBook::Reshape(const std::string& difference) {
   };
   try {
     WriteWhole({.draft = With(file_, kRestoring),
-                .target = file_,
+                .target = With(file_, kRestored),
                 .write = [&](const std::filesystem::path& draft) { WriteRowsAnew(file_, draft, kBookForm); },
-                .check = check,
-                .placing = [&] { PutAside(); }});
+                .check = check});
   } catch (const std::exception& error) {
     if (FailureOf(error) != Failure::Damage) throw;
     throw Damaged(Format("{0}, and its rows do not read: {1}", difference, error.what()));
   }
+  PutInPlace();
   isWritten_ = true;
   LogError(Format("[Server] the order book was not as this server writes it, and is written anew from its rows: {0}",
                   difference));
@@ -251,10 +254,10 @@ void OrderBook::Mend(const std::exception& damage) {
     if (!FileExists(backup)) continue;
     try {
       WriteWhole({.draft = With(file_, kRestoring),
-                  .target = file_,
+                  .target = With(file_, kRestored),
                   .write = [&](const std::filesystem::path& draft) { CopySynced(backup, draft); },
-                  .check = CheckCopy,
-                  .placing = [&] { PutAside(); }});
+                  .check = CheckCopy});
+      PutInPlace();
       LogError(Format("[Server] the order book is restored from {0}", backup.filename().string()));
       return;
     } catch (const std::exception& error) {
@@ -265,6 +268,25 @@ void OrderBook::Mend(const std::exception& damage) {
   }
   PutAside();
   LogError("[Server] the order book begins anew, from the accounts' own orders");
+}
+
+// The book written whole and checked takes the place of the one that it stands in for, which stays until then: a kill
+// or a power cut at any step leaves one of them in place, or both, for the next opening to finish.
+void OrderBook::PutInPlace() {
+  PutAside();
+  RenameSynced(With(file_, kRestored), file_);
+}
+
+// What a kill cut short before the book opens: a draft goes, as the book that it stood for is still in place, and one
+// whole and checked takes its place.
+void OrderBook::FinishSteps() {
+  if (FileExists(With(file_, kRestoring))) {
+    LogWarning(Format("[Server] {0} was cut short, and is removed", With(file_, kRestoring).filename().string()));
+    RemoveDatabase(With(file_, kRestoring));
+  }
+  if (!FileExists(With(file_, kRestored))) return;
+  LogError("[Server] the order book is put in place as it was written anew or restored");
+  PutInPlace();
 }
 
 // Under the first free name in damaged/, with its log, never written over, or beside it where damaged/ cannot take it.

@@ -53,6 +53,8 @@ class OrderBook {
   void Sealed(Database& db, const std::function<void(BookSeal&)>& change);
   void SealFirst(Database& db);
   void Reshape(const std::string& difference);
+  void PutInPlace();
+  void FinishSteps();
   void PutAside();
 
   const std::filesystem::path file_;

@@ -30,6 +30,7 @@
 #include "server/host/database.h"
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/rewards.h"
+#include "support/child_process.h"
 #include "support/expected_errors.h"
 #include "support/power_cut.h"
 #include "support/server_test.h"
@@ -42,65 +43,8 @@ namespace {
 using enum KTResult;
 namespace fs = std::filesystem;
 
-// A process of its own, which the test may kill as a crash would. Its output is read as it comes.
-class Child {
- public:
-  explicit Child(const std::function<void(int output)>& work) {
-    int ends[2];
-    if (pipe(ends) != 0) throw std::runtime_error("no pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ends[0]);
-      work(ends[1]);
-      _exit(0);
-    }
-    close(ends[1]);
-    output_ = ends[0];
-  }
-  ~Child() {
-    if (pid_ > 0) Kill();
-    close(output_);
-  }
-
-  // Reads until the output holds that many lines, or the child ends. Gives whether it did.
-  bool AwaitLines(std::size_t count) {
-    while (std::ranges::count(text_, '\n') < static_cast<std::ptrdiff_t>(count)) {
-      if (!ReadMore()) return false;
-    }
-    return true;
-  }
-  // Ends it at once, and gives its whole output.
-  const std::string& Kill() {
-    kill(pid_, SIGKILL);
-    return Wait();
-  }
-  // Waits for its end, and gives its whole output.
-  const std::string& Wait() {
-    while (ReadMore()) {
-    }
-    waitpid(pid_, &status_, 0);
-    pid_ = -1;
-    return text_;
-  }
-  bool HasEndedWell() const { return HasEndedBy(0); }
-  bool HasEndedBy(int code) const { return WIFEXITED(status_) && WEXITSTATUS(status_) == code; }
-
- private:
-  bool ReadMore() {
-    char buffer[4096];
-    const ssize_t count = read(output_, buffer, sizeof buffer);
-    if (count <= 0) return false;
-    text_.append(buffer, count);
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int output_ = -1;
-  int status_ = 0;
-  std::string text_;
-};
-
-void Say(int output, std::string_view text) { (void)!write(output, text.data(), text.size()); }
+using test::Child;
+using test::Say;
 
 // One kind of change, made again and again.
 struct Stream {

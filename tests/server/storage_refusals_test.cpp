@@ -17,6 +17,9 @@
 #include "server/handlers/store_state.h"
 #include "server/host/account_store.h"
 #include "server/host/database.h"
+#include "server/host/order_book.h"
+#include "server/lost_changes.h"
+#include "support/child_process.h"
 #include "support/expected_errors.h"
 #include "support/power_cut.h"
 #include "support/server_test.h"
@@ -336,6 +339,126 @@ TEST_F(StorageRefusals, APowerCutAtAnySyncOfAMendingLosesNothing) {
     }
     EXPECT_GT(cut, 1) << "the mending syncs nothing";
     EXPECT_LE(cut, kMostSyncs) << "the power went at every sync";
+  }
+}
+
+// The files that a mending in part would leave, in the data folder and its accounts' and backups' folders.
+std::vector<std::string> StepsLeft(const fs::path& folder) {
+  std::vector<std::string> left;
+  for (const fs::path& each : {folder, folder / "accounts", folder / "backups", folder / "backups" / "book"}) {
+    for (const auto& file : ListFiles(each)) {
+      const std::string name = file.filename().string();
+      for (const char* end : {".draft", ".restoring", ".restored"}) {
+        if (name.find(end) != std::string::npos) left.push_back(name);
+      }
+    }
+  }
+  return left;
+}
+
+// A kill or a power cut at any step of the start that mends her account or the book, writing it anew from its rows or
+// restoring it from its backup, loses nothing: a start after it finishes or undoes the mending, she holds all that the
+// whole mending left her, told of a restore only where her backup was used, and the start after that finds nothing
+// to mend. The steps are every sync, of a file or a folder, and every rename.
+TEST_F(StorageRefusals, AKillOrAPowerCutAtAnyStepOfAMendingLosesNothing) {
+  const auto row = Tables().ShopDia().Get(0);
+  const std::size_t mails = Prepare();
+  // An order that only the book holds, in its backup too, as a purchase whose own write failed leaves it: each
+  // opening of her account until her login delivers it.
+  {
+    OrderBook book(Book(), folder / "backups" / "book", folder / "damaged");
+    book.Settle(AccountStore::KeyOf("tester", 1),
+                {.order_id = "only booked", .product_id = row->GoogleProductID, .row_id = row->Id});
+    book.BackUp();
+  }
+  RunSql(Book(), "SELECT 1");
+  KeepPrepared();
+  const struct {
+    const char* name;
+    std::function<void()> damage;
+    // Her account, from its backup, which she is told of; the book's own restore tells her nothing.
+    bool isRestored;
+  } cases[] = {
+      {"her account's header letting it be read and not written", [&] { SetByte(Database(), kWriteVersion, 3); },
+       false},
+      {"a row of her account deleted under its seal",
+       [&] {
+         RunSql(Database(),
+                "DELETE FROM item WHERE (list, seq) = (SELECT list, seq FROM item WHERE list = 'Account.mail_list' "
+                "ORDER BY seq LIMIT 1)");
+       },
+       true},
+      {"the book's rows failing a CHECK", [&] { AddFailingCheck(Book(), "settled"); }, false},
+      {"the book's schema format from a later SQLite", [&] { SetByte(Book(), kSchemaFormat, 5); }, false},
+  };
+  // All that a mending may touch of hers.
+  const auto holding = [&] {
+    return Game().Read([](Call& call) {
+      std::string orders;
+      for (const std::string& order : call.State<StoreState>().settled_orders) orders += "'" + order + "' ";
+      const auto told = std::ranges::count(call.account.mail_list, 14, &MailProto::meta_id);
+      return Format("group {0}, {1} mails, {2} told, {3} pieces, {4} gold, orders {5}",
+                    call.State<TutorialProto>().group_id, call.account.mail_list.size(), told, call.ReadEquips().size(),
+                    call.user.gold_free, orders);
+    });
+  };
+  // The store's start alone, which mends what it finds, without the game's tables around it.
+  const auto startStore = [&] {
+    const AccountStore store(Accounts(), [](const std::string&, const JournalledAnswer&) {});
+  };
+  std::mt19937 chance(2028);
+  for (const auto& mending : cases) {
+    SCOPED_TRACE(mending.name);
+    // The steps of the start that mends, without those of the backups that it leaves to the store's own thread.
+    PutBack();
+    mending.damage();
+    test::Child counting([&](int output) {
+      test::KillAtSync(0, test::Counted::ThisThread);
+      startStore();
+      test::Say(output, Format("{0}\n", test::SyncsSoFar()));
+    });
+    const std::string counted = counting.Wait();
+    ASSERT_TRUE(counting.HasEndedWell());
+    ASSERT_THAT(counted, testing::MatchesRegex("[0-9]+\n"));
+    const int steps = std::stoi(counted);
+    EXPECT_GT(steps, 2) << "the mending takes no steps";
+
+    // What the whole mending leaves her.
+    PutBack();
+    mending.damage();
+    const std::string whole = holding();
+    EXPECT_EQ(GroupId(), mending.isRestored ? 7 : 8);
+    EXPECT_EQ(Told(), mending.isRestored ? 1u : 0u);
+    // The orders since the backup and in the book alone are delivered, once.
+    EXPECT_EQ(Mails(), mails + Told() + 1);
+    EXPECT_EQ(Game().Read([](Call& call) { return call.State<StoreState>().settled_orders.size(); }), 3u);
+    EXPECT_TRUE(HasSettled("only booked"));
+
+    for (int step = 1; step <= steps; ++step) {
+      for (const bool isKill : {true, false}) {
+        SCOPED_TRACE(Format("{0} at step {1}", isKill ? "a kill" : "a power cut", step));
+        PutBack();
+        mending.damage();
+        const std::uint32_t seed = chance();
+        test::Child starting([&](int) {
+          if (isKill) {
+            test::KillAtSync(step, test::Counted::ThisThread);
+          } else {
+            test::CutPowerAtSync(step, seed, test::Counted::ThisThread);
+          }
+          startStore();
+        });
+        starting.Wait();
+        ASSERT_TRUE(starting.HasEndedBy(isKill ? test::kKilledExit : test::kPowerCutExit));
+        LogInDemo();
+        EXPECT_EQ(holding(), whole);
+        Stop();
+        const int errors = test::ErrorCount("[Server]");
+        startStore();
+        EXPECT_EQ(test::ErrorCount("[Server]"), errors) << "mended whole";
+        EXPECT_THAT(StepsLeft(folder.Path()), testing::IsEmpty());
+      }
+    }
   }
 }
 

@@ -1,18 +1,26 @@
 #include "support/power_cut.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/io/files.h"
+#include "engine/text/format.h"
 #include "support/vfs_over.h"
 
 namespace kest::test {
@@ -41,13 +49,29 @@ struct CutFile : FileOver {
   Unsynced* unsynced;
 };
 
-// Every write, sync and cut takes it, so that once the power has gone no other thread writes a byte.
+// A rename that no sync of its folders has reached the disk with yet, and what the name it took held before.
+struct Renamed {
+  std::filesystem::path from;
+  std::filesystem::path to;
+  std::optional<std::string> replaced;
+};
+
+// Every write, sync, rename and cut takes it, so that once the power has gone no other thread writes a byte.
 std::mutex mutex;
 // Never erased, so that an open file's entry stays where it is.
 std::map<std::string, Unsynced> files;
+// In the order made, since none of them can reach the disk before one made earlier.
+std::vector<Renamed> renames;
+// Set once, before the threads that write start.
+std::atomic<bool> isWatching = false;
+bool isKill = false;
+// Where only one thread's steps are counted, that one.
+std::optional<std::thread::id> counted;
 int syncs = 0;
 int cutAt = 0;
 std::mt19937 chance;
+// SQLite's own syncs of files and folders are counted as it asks for them, not again as the system's.
+thread_local bool isInSqlite = false;
 CutFile* CutOf(sqlite3_file* file) { return reinterpret_cast<CutFile*>(file); }
 
 // Keeps what the bytes from `offset` on, `count` of them, hold now, before a write or truncation changes them; or
@@ -98,9 +122,65 @@ void Cut(const std::string& path, const Unsynced& unsynced) {
   close(file);
 }
 
+using RenameCall = int (*)(const char*, const char*);
+using SyncCall = int (*)(int);
+RenameCall RealRename() {
+  static const auto real = reinterpret_cast<RenameCall>(dlsym(RTLD_NEXT, "rename"));
+  return real;
+}
+SyncCall RealFsync() {
+  static const auto real = reinterpret_cast<SyncCall>(dlsym(RTLD_NEXT, "fsync"));
+  return real;
+}
+
+// Names as the disk holds them after the cut: those renamed since a sync of their folders may go back, the later
+// first, with what a name held before it was taken.
+void Unrename() {
+  const std::size_t kept = std::uniform_int_distribution<std::size_t>(0, renames.size())(chance);
+  for (std::size_t at = renames.size(); at > kept; --at) {
+    const Renamed& renamed = renames[at - 1];
+    RealRename()(renamed.to.c_str(), renamed.from.c_str());
+    if (renamed.replaced) {
+      const int file = open(renamed.to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (file >= 0) (void)!write(file, renamed.replaced->data(), renamed.replaced->size());
+      close(file);
+    }
+  }
+}
+
 [[noreturn]] void CutPower() {
+  Unrename();
   for (const auto& [path, unsynced] : files) Cut(path, unsynced);
   _exit(kPowerCutExit);
+}
+
+// One more step counted: at the chosen one, the power goes or the process is killed instead.
+void Step() {
+  if (counted && *counted != std::this_thread::get_id()) return;
+  if (++syncs != cutAt) return;
+  if (isKill) _exit(kKilledExit);
+  CutPower();
+}
+
+// A folder synced holds every rename into or out of it, and so every one made before those.
+void SyncedFolder(int folder) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::read_symlink(Format("/proc/self/fd/{0}", folder), error);
+  if (error) return;
+  for (std::size_t at = renames.size(); at > 0; --at) {
+    const Renamed& renamed = renames[at - 1];
+    if (renamed.from.parent_path() != path && renamed.to.parent_path() != path) continue;
+    renames.erase(renames.begin(), renames.begin() + static_cast<std::ptrdiff_t>(at));
+    return;
+  }
+}
+
+// A name in its folder as the folder itself is named, whatever way there.
+std::filesystem::path Named(const char* name) {
+  const std::filesystem::path path = std::filesystem::absolute(name);
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(path.parent_path(), error);
+  return error ? path : folder / path.filename();
 }
 
 int Write(sqlite3_file* file, const void* bytes, int amount, sqlite3_int64 offset) {
@@ -116,8 +196,10 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size) {
 }
 int Sync(sqlite3_file* file, int flags) {
   const std::scoped_lock lock(mutex);
-  if (++syncs == cutAt) CutPower();
+  Step();
+  isInSqlite = true;
   const int code = RealOf(file)->pMethods->xSync(RealOf(file), flags);
+  isInSqlite = false;
   if (code == SQLITE_OK && CutOf(file)->unsynced) CutOf(file)->unsynced->undos.clear();
   return code;
 }
@@ -158,19 +240,28 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
   cut->base.pMethods = &kMethods;
   return code;
 }
-}  // namespace
 
-void CutPowerAtSync(int at, std::uint32_t seed) {
+void Watch(int at, std::uint32_t seed, bool isKilled, Counted whose) {
   static const bool isInstalled = [] {
     static sqlite3_vfs vfs = VfsOver("power-cut", sizeof(CutFile), Open);
-    return sqlite3_vfs_register(&vfs, 1) == SQLITE_OK;
+    return sqlite3_vfs_register(&vfs, 1) == SQLITE_OK && RealRename() && RealFsync();
   }();
   if (!isInstalled) throw std::runtime_error("the power's stand-in cannot be put in place");
   const std::scoped_lock lock(mutex);
+  isWatching = true;
+  isKill = isKilled;
+  counted.reset();
+  if (whose == Counted::ThisThread) counted = std::this_thread::get_id();
+  renames.clear();
   syncs = 0;
   cutAt = at;
   chance.seed(seed);
 }
+}  // namespace
+
+void CutPowerAtSync(int at, std::uint32_t seed, Counted whose) { Watch(at, seed, false, whose); }
+
+void KillAtSync(int at, Counted whose) { Watch(at, 0, true, whose); }
 
 int SyncsSoFar() {
   const std::scoped_lock lock(mutex);
@@ -178,3 +269,27 @@ int SyncsSoFar() {
 }
 
 }  // namespace kest::test
+
+// The system's renames and syncs, which the store makes past SQLite, go through the stand-in once it is in place.
+extern "C" int rename(const char* from, const char* to) noexcept {
+  using namespace kest::test;
+  if (!isWatching) return RealRename()(from, to);
+  const std::scoped_lock lock(mutex);
+  Step();
+  Renamed renamed{.from = Named(from), .to = Named(to)};
+  renamed.replaced = kest::TryReadFile(renamed.to);
+  const int code = RealRename()(from, to);
+  if (code == 0) renames.push_back(std::move(renamed));
+  return code;
+}
+
+extern "C" int fsync(int file) {
+  using namespace kest::test;
+  if (!isWatching || isInSqlite) return RealFsync()(file);
+  const std::scoped_lock lock(mutex);
+  Step();
+  const int code = RealFsync()(file);
+  struct stat status{};
+  if (code == 0 && fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) SyncedFolder(file);
+  return code;
+}
