@@ -14,8 +14,7 @@
 namespace kest {
 namespace {
 
-// Drawn no larger than this a side, which keeps the runs quick, and its rows within what a picture may spend on
-// strips, past which rows are summed from where the picture starts.
+// Drawn no larger than this a side, which keeps the runs quick.
 constexpr int kLargestDrawn = 100;
 
 // Null for a picture over a bound at this size.

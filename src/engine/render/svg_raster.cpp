@@ -26,6 +26,8 @@ constexpr int kGradientSteps = 256;
 // An edge less tall than this covers nothing a level of a pixel could show; kept, its slope could pass any number. Far
 // below what a float would hold, so that dropping a sliver a side cut off changes nothing a pixel's move would show.
 constexpr double kThinnest = 0x1p-64;
+// Pieces of edges gathered into the strips of rows, in all: some ten times what the game's heaviest picture takes.
+constexpr std::size_t kMostPieces = std::size_t{1} << 21;
 
 using Rgba = std::array<float, 4>;
 
@@ -725,12 +727,11 @@ class Coverer {
   Coverer(const Layer& layer, std::vector<double>& changes, std::size_t& piecesLeft)
       : layer_(layer), changes_(changes), piecesLeft_(piecesLeft) {}
 
-  // Returns false where the row was summed edge by edge instead: one too crowded to cut into strips, or any once the
-  // picture has spent what it may. Which rows hangs on each row alone, so that where a row is drawn does not change it.
+  // Returns false where the row was summed edge by edge instead, one too crowded to cut into strips. Which rows hangs
+  // on each row's own edges alone, so that where the picture's sides fall does not change it.
   bool Row(int y, const std::vector<const Edge*>& active) {
     row_ = y;
     active_ = &active;
-    rowLeft_ = kMostPiecesInARow;
     cuts_.assign({0.0, 1.0});
     ends_.clear();
     // The work is judged by the outlines' own edges and ends, which do not change where the sides fall.
@@ -748,7 +749,7 @@ class Coverer {
     std::ranges::sort(ends_);
     const std::size_t strips = static_cast<std::size_t>(std::unique(ends_.begin(), ends_.end()) - ends_.begin()) + 1;
     const std::size_t pieces = strips * edges;
-    if (2 * pieces > rowLeft_ || pieces > piecesLeft_) {
+    if (2 * pieces > kMostPiecesInARow) {
       Gather(0, 1);
       for (const Piece& piece : pieces_) Add(piece, piece.direction);
       return false;
@@ -766,8 +767,8 @@ class Coverer {
  private:
   // Closer than this, two edges are taken not to cross.
   static constexpr double kNear = 1e-6;
-  // Pieces gathered in a row, for its strips and then where edges cross: a few times what the art's most crowded row
-  // takes.
+  // Pieces a row's own edges and ends would cut into, less where edges cross: a few times what the art's most crowded
+  // row takes.
   static constexpr std::size_t kMostPiecesInARow = 16384;
 
   // An edge within a strip: its x at the strip's top and bottom, from the column `base`.
@@ -804,26 +805,29 @@ class Coverer {
       };
       pieces_.push_back({base, xAt(start), xAt(end), end - start, edge->direction});
     }
-    piecesLeft_ -= std::min(piecesLeft_, pieces_.size());
-    rowLeft_ -= std::min(rowLeft_, pieces_.size());
     std::ranges::sort(pieces_, [](const Piece& a, const Piece& b) { return a.Middle() < b.Middle(); });
   }
 
   // A strip where two edges cross is split there, and its parts drawn in turn.
   void Strip(double from, double to) {
     Gather(from, to);
-    if (std::min(piecesLeft_, rowLeft_) >= 2 * pieces_.size()) {
-      for (std::size_t i = 0; i + 1 < pieces_.size(); ++i) {
-        const double top = Apart(pieces_[i], pieces_[i + 1], true);
-        const double bottom = Apart(pieces_[i], pieces_[i + 1], false);
-        if (top <= kNear && bottom <= kNear) continue;
-        // Left of the next at the middle but right of it at the top or bottom: they cross between.
-        const double cross = from + (to - from) * top / (top - bottom);
-        if (!(cross > from && cross < to)) continue;
-        strips_.push_back({cross, to});
-        strips_.push_back({from, cross});
-        return;
-      }
+    // Cutting a strip short where its pieces cross would draw them by another rule, and how far a row got would hang on
+    // what the sides cut off; so a picture that crosses itself past all bounds is refused instead.
+    if (pieces_.size() > piecesLeft_) {
+      throw SvgError(
+          fmt::format("an SVG that cuts into more than {} pieces of edges where its outlines cross", kMostPieces), 0);
+    }
+    piecesLeft_ -= pieces_.size();
+    for (std::size_t i = 0; i + 1 < pieces_.size(); ++i) {
+      const double top = Apart(pieces_[i], pieces_[i + 1], true);
+      const double bottom = Apart(pieces_[i], pieces_[i + 1], false);
+      if (top <= kNear && bottom <= kNear) continue;
+      // Left of the next at the middle but right of it at the top or bottom: they cross between.
+      const double cross = from + (to - from) * top / (top - bottom);
+      if (!(cross > from && cross < to)) continue;
+      strips_.push_back({cross, to});
+      strips_.push_back({from, cross});
+      return;
     }
     int winding = 0;
     for (const Piece& piece : pieces_) {
@@ -842,7 +846,6 @@ class Coverer {
   const Layer& layer_;
   std::vector<double>& changes_;
   std::size_t& piecesLeft_;
-  std::size_t rowLeft_ = 0;
   const std::vector<const Edge*>* active_ = nullptr;
   int row_ = 0;
   std::vector<double> cuts_;
@@ -931,8 +934,7 @@ Bitmap Rasterise(const Picture& picture, int width, int height) {
   std::vector<Canvas> canvases;
   canvases.emplace_back(Box{0, 0, width, height});
   std::vector<double> changes(static_cast<std::size_t>(width) + 2, 0);
-  // Edges gathered into the strips of rows, in all: some ten times what the game's heaviest picture takes.
-  std::size_t piecesLeft = std::size_t{1} << 21;
+  std::size_t piecesLeft = kMostPieces;
   const std::vector<Layer>& layers = planner.Layers();
   const std::vector<GroupPlan>& groups = planner.Groups();
   std::size_t nextGroup = 0;

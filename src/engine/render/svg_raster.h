@@ -27,7 +27,7 @@ inline constexpr double kMostEdgeLength = 1 << 18;
 Work Measure(const Picture& picture, int width, int height);
 
 // The picture at `width` x `height`, its view box fitted as it says, anti-aliased. Throws SvgError over a bound of
-// Work before any pixel is made.
+// Work before any pixel is made, and over the bound of how many pieces its crossing outlines cut into as they are.
 Bitmap Rasterise(const Picture& picture, int width, int height);
 
 }  // namespace kest::svg

@@ -441,6 +441,10 @@ TEST(SvgRaster, MovedByAWholePixelIsTheSamePixelsMoved) {
       // The nearly level edge crosses the left side two millionths of a pixel below its end: the sliver the side cuts
       // off covers little, but enough to tip each pixel right of it over a level.
       {"a sliver a side cuts off", 4, 1, R"(<polygon points="-0.01 0.2 5 0.199 1 1"/>)"},
+      // The stroke's pieces cross hundreds of times in its nearly level rows; where the left side cut them, the extra
+      // strips once spent the row's share sooner, and crossings further right were left uncut.
+      {"a crowded row a side cuts", 8, 8,
+       R"(<path d="M11 61C0 1 0 3 7 6M.5 7c2-6 71-4 4-.5" fill="none" stroke="#000" stroke-width="3"/>)"},
   };
   for (const Case& c : cases) {
     const Bitmap at =
@@ -452,6 +456,23 @@ TEST(SvgRaster, MovedByAWholePixelIsTheSamePixelsMoved) {
       for (int x = 0; x < at.width; ++x) differing += moved.At(x + 1, y + 1) != at.At(x, y);
     }
     EXPECT_EQ(differing, 0) << c.name;
+  }
+}
+
+// Outlines that cross each other more than can be cut into strips are refused as they are drawn, not drawn by
+// another rule part of the way down.
+TEST(SvgRaster, RefusesOutlinesCrossingPastTheirBound) {
+  std::string zigzag = "M0 0";
+  for (int i = 0; i < 300; ++i) {
+    zigzag += fmt::format(" L{:.3f} 0 L{:.3f} 64", std::fmod(i * 39.55, 64.0), std::fmod(i * 26.51, 64.0));
+  }
+  const std::string text = Svg(R"(width="64" height="64")", fmt::format(R"(<path d="{}"/>)", zigzag));
+  ASSERT_NE(PictureSize(text), std::nullopt);
+  try {
+    DecodePicture(text);
+    ADD_FAILURE() << "drew it";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(), testing::HasSubstr("where its outlines cross"));
   }
 }
 
