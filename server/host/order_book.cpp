@@ -166,6 +166,8 @@ void OrderBook::Use(const std::function<void(Database&)>& work) {
 Database& OrderBook::Db() {
   if (db_) return *db_;
   FinishSteps();
+  // A book that this opening makes is sealed as made, with nothing to say of it.
+  const bool isNew = !std::filesystem::exists(file_);
   auto db = std::make_unique<Database>(file_);
   try {
     if (!db->IsSound()) throw Damaged("its pages fail their check");
@@ -182,7 +184,7 @@ Database& OrderBook::Db() {
     CompareSeal(read);
     seal_ = read.rows;
     isSealed_ = read.kept.has_value() && db->Pragma("user_version") == kBookVersion;
-    if (!isSealed_) SealFirst(*db);
+    if (!isSealed_) SealFirst(*db, isNew);
   } catch (...) {
     // One that fails its checks stays as it is, to be put aside.
     if (db) db->LeaveAsItIs();
@@ -210,10 +212,10 @@ void OrderBook::Sealed(Database& db, const std::function<void(BookSeal&)>& chang
 // An older server's book keeps no seal, or keeps one under an older version: once its rows have passed every check,
 // they are sealed as read and the book stamped as this server's, in a transaction of their own. Where the disk
 // refuses, its first change does it.
-void OrderBook::SealFirst(Database& db) {
+void OrderBook::SealFirst(Database& db, bool isNew) {
   try {
     Sealed(db, [](BookSeal&) {});
-    LogWarning("[Server] the order book is sealed as it reads");
+    if (!isNew) LogWarning("[Server] the order book is sealed as it reads");
   } catch (const std::exception& error) {
     if (FailureOf(error) == Failure::Damage) throw;
     LogWarning(Format("[Server] the order book cannot be sealed for now: {0}", error.what()));

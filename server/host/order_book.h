@@ -51,7 +51,7 @@ class OrderBook {
   Database& Db();
   void Mend(const std::exception& damage);
   void Sealed(Database& db, const std::function<void(BookSeal&)>& change);
-  void SealFirst(Database& db);
+  void SealFirst(Database& db, bool isNew);
   void Reshape(const std::string& difference);
   void PutInPlace();
   void FinishSteps();

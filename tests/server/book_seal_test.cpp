@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/io/files.h"
 #include "engine/text/format.h"
 #include "protocol/core/account.h"
@@ -176,6 +178,31 @@ TEST_F(BookSeal, AnOlderServersBookIsSealedAsItReads) {
   }
   ExpectEachPaidOnce("at the next", 1);
   EXPECT_GT(test::ErrorCount("the order book is damaged"), errors);
+}
+
+std::vector<std::string> Heard(std::mutex& heard, const std::vector<std::string>& warnings) {
+  const std::scoped_lock lock(heard);
+  return warnings;
+}
+
+// A book this server made is its own: sealed as made, its next opening has nothing to say of it, while an older
+// server's is sealed with a word in the log.
+TEST_F(BookSeal, ABookMadeHereIsSealedWithoutAWord) {
+  std::mutex heard;
+  std::vector<std::string> warnings;
+  const LogListener listener([&](LogLevel level, std::string_view message) {
+    const std::scoped_lock lock(heard);
+    if (level == LogLevel::Warning && message.find("order book") != message.npos) warnings.emplace_back(message);
+  });
+  Prepare();
+  Start(true);
+  LogInDemo();
+  Stop();
+  EXPECT_THAT(Heard(heard, warnings), testing::IsEmpty());
+  RunSql(Book(), Format("DROP TABLE meta; PRAGMA user_version = {0}", kUnsealedVersion));
+  Start(true);
+  LogInDemo();
+  EXPECT_THAT(Heard(heard, warnings), testing::ElementsAre(testing::HasSubstr("sealed as it reads")));
 }
 
 }  // namespace
