@@ -134,20 +134,32 @@ void ChangeBesideInsert(benchmark::State& state) {
 }
 BENCHMARK(ChangeBesideInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The demo's account with its pieces of equipment grown to so many tenths of a megabyte, all worn by her as the benches
-// of the server grow them, then `then` on its game. Grown in a process of its own, so that the memory it took is not
-// what a start measured after it reuses.
-void GrowApart(const std::filesystem::path& folder, std::uintmax_t tenthsOfMegabytes,
-               const std::function<void(server::Game&)>& then = {}) {
+// `work` in a process of its own, so that the memory it took is not what a measure after it reuses; throws `failure`
+// where it does not end well.
+void Apart(const char* failure, const std::function<void()>& work) {
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("cannot fork");
   if (child > 0) {
     int status = 0;
     waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the save did not grow");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(failure);
     return;
   }
-  {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    _exit(1);
+  }
+  _exit(0);
+}
+
+// The demo's account with its pieces of equipment grown to so many tenths of a megabyte, all worn by her as the benches
+// of the server grow them, then `then` on its game. Grown in a process of its own, so that the memory it took is not
+// what a start measured after it reuses.
+void GrowApart(const std::filesystem::path& folder, std::uintmax_t tenthsOfMegabytes,
+               const std::function<void(server::Game&)>& then = {}) {
+  Apart("the save did not grow", [&] {
     server::LocalServer grower({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
     std::string session;
     LogIn(grower.game, session, "bench", false);
@@ -163,8 +175,7 @@ void GrowApart(const std::filesystem::path& folder, std::uintmax_t tenthsOfMegab
       }
     });
     if (then) then(grower.game);
-  }
-  _exit(0);
+  });
 }
 
 // The idx of the pieces of the account that logged in last, one a line, in its order.
@@ -221,15 +232,7 @@ BENCHMARK(StartOfASave)->ArgName("tenths_of_MB")->Arg(55)->Arg(550)->Arg(1100)->
 // own, as a save is grown, with the store's disk work let go as the game lets it go, so that the syncs overlap.
 void MakeManyApart(const std::filesystem::path& folder, int count, bool isEachChanged) {
   constexpr int kMakers = 8;
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("cannot fork");
-  if (child > 0) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the accounts were not made");
-    return;
-  }
-  try {
+  Apart("the accounts were not made", [&] {
     server::SavedAccount demo;
     std::vector<server::RecordChange> change;
     {
@@ -268,11 +271,7 @@ void MakeManyApart(const std::filesystem::path& folder, int count, bool isEachCh
       });
     }
     for (std::thread& maker : makers) maker.join();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    _exit(1);
-  }
-  _exit(0);
+  });
 }
 
 // A start on a folder of so many demo-sized accounts, none of which logs in: its time and CPU, what the process holds
