@@ -415,7 +415,12 @@ class Planner {
     if (direction < 0) std::swap(from, to);
     const double height = double(height_);
     if (to.y <= 0 || from.y >= height) return;
-    const auto xAt = [&](double y) { return from.x + (to.x - from.x) * (y - from.y) / (to.y - from.y); };
+    // From the nearer end: from a far one, its x alone would round the cut by more than a level of a pixel shows, and
+    // differently once the view moves.
+    const auto xAt = [&](double y) {
+      const Point& near = y - from.y < to.y - y ? from : to;
+      return near.x + (to.x - from.x) * (y - near.y) / (to.y - from.y);
+    };
     double x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
     if (y0 < 0) x0 = xAt(y0 = 0);
     if (y1 > height) x1 = xAt(y1 = height);

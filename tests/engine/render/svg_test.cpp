@@ -445,6 +445,9 @@ TEST(SvgRaster, MovedByAWholePixelIsTheSamePixelsMoved) {
       // strips once spent the row's share sooner, and crossings further right were left uncut.
       {"a crowded row a side cuts", 8, 8,
        R"(<path d="M11 61C0 1 0 3 7 6M.5 7c2-6 71-4 4-.5" fill="none" stroke="#000" stroke-width="3"/>)"},
+      // The top cuts an edge to a far point, whose x alone rounds by as much as an eighth of a pixel, and not alike
+      // once moved.
+      {"an edge to a far point the top cuts", 8, 13, R"(<path d="M5.5 12L2e15-1e17L1 3z"/>)"},
   };
   for (const Case& c : cases) {
     const Bitmap at =
