@@ -319,18 +319,12 @@ void StartOfManyAccounts(benchmark::State& state, bool isEachChanged) {
   state.counters["load"] = bench::MachineLoad();
   std::filesystem::remove_all(folder);
 }
-BENCHMARK_CAPTURE(StartOfManyAccounts, backed_up, false)
-    ->ArgName("accounts")
-    ->Arg(2000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(StartOfManyAccounts, each_changed, true)
-    ->ArgName("accounts")
-    ->Arg(2000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+// Both kinds of start over the same counts of accounts.
+void OverManyAccounts(benchmark::internal::Benchmark* line) {
+  line->ArgName("accounts")->Arg(2000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
+}
+BENCHMARK_CAPTURE(StartOfManyAccounts, backed_up, false)->Apply(OverManyAccounts);
+BENCHMARK_CAPTURE(StartOfManyAccounts, each_changed, true)->Apply(OverManyAccounts);
 
 // Every row of the database read and its JSON decoded, as plainly as python3 does it: its CPU seconds, printed.
 constexpr std::string_view kRowsInPython = R"(import json, sqlite3, sys, time
