@@ -26,6 +26,9 @@ constexpr int kGradientSteps = 256;
 // An edge less tall than this covers nothing a level of a pixel could show; kept, its slope could pass any number. Far
 // below what a float would hold, so that dropping a sliver a side cut off changes nothing a pixel's move would show.
 constexpr double kThinnest = 0x1p-64;
+// Reckoned across no farther than this from its nearer end, a row's cut finds an edge within a few millionths of a
+// pixel; past it, an edge between two far points would land wherever its sums round, which no pixel's move keeps.
+constexpr double kFarthestCut = 0x1p32;
 // Pieces of edges gathered into the strips of rows, in all: some ten times what the game's heaviest picture takes.
 constexpr std::size_t kMostPieces = std::size_t{1} << 21;
 
@@ -407,6 +410,20 @@ class Planner {
     return point;
   }
 
+  struct Crossing {
+    double x;
+    // How far across from the end it was reckoned from.
+    double across;
+  };
+
+  // Where the line from `a` to `b` crosses the row `y`, reckoned from the nearer end: from a far one, its x alone would
+  // round the cut by more than a level of a pixel shows, and differently once the view moves.
+  static Crossing XOn(Point a, Point b, double y) {
+    const Point& near = std::abs(y - a.y) < std::abs(b.y - y) ? a : b;
+    const double across = (b.x - a.x) * (y - near.y) / (b.y - a.y);
+    return {near.x + across, across};
+  }
+
   // Cut to the picture's rows, and to its columns with what lies beyond them standing on its edge, which covers the
   // pixels inside as the whole edge would: far points cost nothing, and keep their precision.
   void AddEdge(Layer& layer, Point from, Point to) {
@@ -415,15 +432,18 @@ class Planner {
     if (direction < 0) std::swap(from, to);
     const double height = double(height_);
     if (to.y <= 0 || from.y >= height) return;
-    // From the nearer end: from a far one, its x alone would round the cut by more than a level of a pixel shows, and
-    // differently once the view moves.
-    const auto xAt = [&](double y) {
-      const Point& near = y - from.y < to.y - y ? from : to;
-      return near.x + (to.x - from.x) * (y - near.y) / (to.y - from.y);
+    const auto cut = [&](double y) {
+      const auto [x, across] = XOn(from, to, y);
+      // Rounded by a few parts in 2^53 of how far it went, a cut that far may lie on either side of a pixel's edge.
+      const double doubt = std::abs(across) * 0x1p-50;
+      if (std::abs(across) > kFarthestCut && x > -doubt && x < width_ + doubt) {
+        Over(fmt::format("has an edge reaching its picture from more than {:.0f} pixels across", kFarthestCut));
+      }
+      return x;
     };
     double x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
-    if (y0 < 0) x0 = xAt(y0 = 0);
-    if (y1 > height) x1 = xAt(y1 = height);
+    if (y0 < 0) x0 = cut(y0 = 0);
+    if (y1 > height) x1 = cut(y1 = height);
     // Split where the edge crosses a side, so that each piece lies within the columns or beyond one side.
     std::array<double, 4> cuts{y0, y1, y0, y0};
     std::size_t count = 2;
@@ -431,7 +451,7 @@ class Planner {
       if ((x0 - side) * (x1 - side) < 0) cuts[count++] = y0 + (y1 - y0) * (side - x0) / (x1 - x0);
     }
     std::sort(cuts.begin(), cuts.begin() + count);
-    const auto xOn = [&](double y) { return std::clamp(x0 + (x1 - x0) * (y - y0) / (y1 - y0), 0.0, double(width_)); };
+    const auto xOn = [&](double y) { return std::clamp(XOn({x0, y0}, {x1, y1}, y).x, 0.0, double(width_)); };
     for (std::size_t i = 0; i + 1 < count; ++i) {
       const double top = cuts[i];
       const double bottom = cuts[i + 1];
@@ -440,7 +460,7 @@ class Planner {
       edge.isCutAbove = i > 0;
       edge.isCutBelow = i + 2 < count;
       // A piece beyond a side stands on it from end to end, though a cut reckoned near a far point may fall short.
-      const double middle = x0 + (x1 - x0) * ((top + bottom) / 2 - y0) / (y1 - y0);
+      const double middle = XOn({x0, y0}, {x1, y1}, (top + bottom) / 2).x;
       if (middle <= 0 || middle >= width_) edge.x0 = edge.x1 = std::clamp(middle, 0.0, double(width_));
       // Across no more than the picture's width for each step down of at least kThinnest, the slope stays a number.
       if (!(edge.y1 - edge.y0 >= kThinnest)) continue;

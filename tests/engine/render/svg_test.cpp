@@ -254,7 +254,8 @@ TEST(SvgReader, DrawsOrRefusesEveryNumberWithinWhatItHolds) {
            R"(<path d="M-3e38 0 L3e38 0 L0 1" fill="none" stroke="#000" stroke-linejoin="round"/>)"),
        "beyond any number"},
       {Svg(R"(width="4" height="4")", R"(<path d="M0 0 L4 4" stroke="#000" stroke-width="1e6"/>)"), "", black},
-      {Svg(R"(width="4" height="4")", R"(<path d="M0 0 L4 4" stroke="#000" stroke-width="1e38"/>)"), ""},
+      {Svg(R"(width="4" height="4")", R"(<path d="M0 0 L4 4" stroke="#000" stroke-width="1e38"/>)"),
+       "reaching its picture from more than"},
       {Svg(R"(width="4" height="4")",
            R"(<path d="M0 2 H4" stroke="#000" stroke-dasharray="1 3e38 3e38" stroke-dashoffset="3e38"/>)"),
        ""},
@@ -460,6 +461,31 @@ TEST(SvgRaster, MovedByAWholePixelIsTheSamePixelsMoved) {
     }
     EXPECT_EQ(differing, 0) << c.name;
   }
+}
+
+// A line between two points far outside crosses the picture where it should, while its sums can place it within a
+// few millionths of a pixel; farther, it is refused rather than drawn wherever they round.
+TEST(SvgRaster, PlacesAnEdgeBetweenFarPointsWhereItCrosses) {
+  const auto triangle = [](std::string_view far) {
+    return Svg(R"(width="8" height="8")", fmt::format(R"(<path d="M-{0} -{0} L {0} {0} L {0} -{0} z"/>)", far));
+  };
+  const std::vector<std::string> half = AlphaRows(DecodePicture(triangle("10")));
+  ASSERT_EQ(half[2], "008fffff");
+  for (const std::string_view far : {"1e3", "1e6", "1e9"}) {
+    EXPECT_EQ(AlphaRows(DecodePicture(triangle(far))), half) << far;
+  }
+  for (const std::string_view far : {"1e10", "1e15", "1e20", "1e30"}) {
+    try {
+      DecodePicture(triangle(far));
+      ADD_FAILURE() << "drew the triangle out to " << far;
+    } catch (const std::runtime_error& error) {
+      EXPECT_THAT(error.what(), testing::HasSubstr("reaching its picture from more than 4294967296 pixels")) << far;
+    }
+  }
+  // Far points whose edges cross its rows well beyond its sides are drawn.
+  EXPECT_EQ(AlphaRows(DecodePicture(
+                Svg(R"(width="8" height="8")", R"(<path d="M1e20 -1e20 L 3e20 -1e20 L 1e20 1e20 L-5 1e30 z"/>)"))),
+            std::vector<std::string>(8, "00000000"));
 }
 
 // Outlines that cross each other more than can be cut into strips are refused as they are drawn, not drawn by
