@@ -432,18 +432,22 @@ class Planner {
     if (direction < 0) std::swap(from, to);
     const double height = double(height_);
     if (to.y <= 0 || from.y >= height) return;
+    double farthest = 0;
     const auto cut = [&](double y) {
       const auto [x, across] = XOn(from, to, y);
-      // Rounded by a few parts in 2^53 of how far it went, a cut that far may lie on either side of a pixel's edge.
-      const double doubt = std::abs(across) * 0x1p-50;
-      if (std::abs(across) > kFarthestCut && x > -doubt && x < width_ + doubt) {
-        Over(fmt::format("has an edge reaching its picture from more than {:.0f} pixels across", kFarthestCut));
-      }
+      farthest = std::max(farthest, std::abs(across));
       return x;
     };
     double x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
     if (y0 < 0) x0 = cut(y0 = 0);
     if (y1 > height) x1 = cut(y1 = height);
+    // Rounded by a few parts in 2^53 of how far it went, a cut that far may lie anywhere within `doubt` of the edge:
+    // only an edge kept beyond one side by more than that stands on it wherever it lies.
+    const double doubt = farthest * 0x1p-50;
+    const bool isBeyond = std::min(x0, x1) > width_ + doubt || std::max(x0, x1) < -doubt;
+    if (farthest > kFarthestCut && !isBeyond) {
+      Over(fmt::format("has an edge reaching its picture from more than {:.0f} pixels across", kFarthestCut));
+    }
     // Split where the edge crosses a side, so that each piece lies within the columns or beyond one side.
     std::array<double, 4> cuts{y0, y1, y0, y0};
     std::size_t count = 2;

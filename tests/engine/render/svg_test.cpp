@@ -474,12 +474,16 @@ TEST(SvgRaster, PlacesAnEdgeBetweenFarPointsWhereItCrosses) {
   for (const std::string_view far : {"1e3", "1e6", "1e9"}) {
     EXPECT_EQ(AlphaRows(DecodePicture(triangle(far))), half) << far;
   }
-  for (const std::string_view far : {"1e10", "1e15", "1e20", "1e30"}) {
+  // Past the bound, also where it crosses the rows far beyond both sides but steps across the picture in between.
+  const std::string across = Svg(
+      R"(width="8" height="8")",
+      R"svg(<path d="M-3e20 -1099511627776 L 3e20 1099511627776 V -1099511627776 z" transform="translate(0 4)"/>)svg");
+  for (const std::string& text : {triangle("1e10"), triangle("1e15"), triangle("1e20"), triangle("1e30"), across}) {
     try {
-      DecodePicture(triangle(far));
-      ADD_FAILURE() << "drew the triangle out to " << far;
+      DecodePicture(text);
+      ADD_FAILURE() << "drew " << text;
     } catch (const std::runtime_error& error) {
-      EXPECT_THAT(error.what(), testing::HasSubstr("reaching its picture from more than 4294967296 pixels")) << far;
+      EXPECT_THAT(error.what(), testing::HasSubstr("reaching its picture from more than 4294967296 pixels")) << text;
     }
   }
   // Far points whose edges cross its rows well beyond its sides are drawn.
